@@ -1,0 +1,266 @@
+#include "platform/CodePage.h"
+#include "platform/FileOps.h"
+#include "platform/FileSystem.h"
+#include "platform/ShareTable.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+bool StatNative(const std::string& native, struct stat& st) {
+    if (native.empty())
+        return false;
+    if (::stat(native.c_str(), &st) != 0)
+        return FailFromErrno(errno, native);
+    return true;
+}
+
+bool DeleteTreeNative(const std::string& native) {
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0)
+        return errno == ENOENT ? true : FailFromErrno(errno, native);
+    if (!S_ISDIR(st.st_mode)) {
+        if (!MayDeleteNative(native.c_str())) {
+            SetLastError(ErrorSharingViolation);
+            return false;
+        }
+        if (Ops().Unlink(native.c_str()) != 0 && errno != ENOENT)
+            return FailFromErrno(errno, native);
+        return true;
+    }
+    ::chmod(native.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir)
+        return FailFromErrno(errno, native);
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names)
+        if (!DeleteTreeNative(native + "/" + name))
+            return false;
+    if (Ops().Rmdir(native.c_str()) != 0 && errno != ENOENT)
+        return FailFromErrno(errno, native);
+    return true;
+}
+
+} // namespace
+
+bool Stat(const LString& path, FileInfo& info) {
+    struct stat st;
+    if (!StatNative(NativePath(path), st))
+        return false;
+    info.isFolder = S_ISDIR(st.st_mode);
+    info.size = st.st_size;
+    info.writeTime = {static_cast<int64_t>(st.st_mtim.tv_sec),
+                      static_cast<int32_t>(st.st_mtim.tv_nsec)};
+    return true;
+}
+
+bool Exists(const LString& path, int* error) {
+    FileInfo info;
+    if (Stat(path, info)) {
+        if (error)
+            *error = 0;
+        return true;
+    }
+    const int code = LastError();
+    if (error)
+        *error = (code == ErrorFileNotFound || code == ErrorPathNotFound) ? 0 : code;
+    return false;
+}
+
+bool IsFolder(const LString& path) {
+    FileInfo info;
+    return Stat(path, info) && info.isFolder;
+}
+
+bool MoveFile(const LString& from, const LString& to) {
+    const std::string a = NativePath(from);
+    const std::string b = NativePath(to);
+    if (a.empty() || b.empty())
+        return false;
+    if (!MayDeleteNative(a.c_str())) {
+        SetLastError(ErrorSharingViolation);
+        return false;
+    }
+    if (Ops().RenameNoReplace(a.c_str(), b.c_str()) != 0) {
+        const int err = errno;
+        struct stat st;
+        if (::lstat(a.c_str(), &st) != 0)
+            return FailFromErrno(errno, a);
+        return FailFromErrno(err, b);
+    }
+    return true;
+}
+
+bool ReplaceFile(const LString& from, const LString& to) {
+    const std::string a = NativePath(from);
+    const std::string b = NativePath(to);
+    if (a.empty() || b.empty())
+        return false;
+    if (!MayDeleteNative(a.c_str()) || !MayDeleteNative(b.c_str())) {
+        SetLastError(ErrorSharingViolation);
+        return false;
+    }
+    if (Ops().Rename(a.c_str(), b.c_str()) != 0) {
+        const int err = errno;
+        struct stat st;
+        if (::lstat(a.c_str(), &st) != 0)
+            return FailFromErrno(errno, a);
+        return FailFromErrno(err, b);
+    }
+    return true;
+}
+
+bool DeleteFile(const LString& path) {
+    const std::string native = NativePath(path);
+    if (native.empty())
+        return LastError() == ErrorPathNotFound;
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? true : FailFromErrno(errno, native);
+    if (S_ISDIR(st.st_mode)) {
+        SetLastError(ErrorAccessDenied);
+        return false;
+    }
+    if (!MayDeleteNative(native.c_str())) {
+        SetLastError(ErrorSharingViolation);
+        return false;
+    }
+    if (!S_ISLNK(st.st_mode))
+        ::chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR);
+    if (Ops().Unlink(native.c_str()) != 0 && errno != ENOENT)
+        return FailFromErrno(errno, native);
+    return true;
+}
+
+bool DeleteTree(const LString& folder) {
+    const std::string native = NativePath(folder);
+    if (native.empty())
+        return LastError() == ErrorPathNotFound;
+    if (native == "/") {
+        SetLastError(ErrorAccessDenied);
+        return false;
+    }
+    return DeleteTreeNative(native);
+}
+
+bool CreateFolder(const LString& folder) {
+    const std::string native = NativePath(folder);
+    if (native.empty())
+        return false;
+    if (Ops().Mkdir(native.c_str(), 0777) != 0)
+        return FailFromErrno(errno, native);
+    return true;
+}
+
+bool CreatePath(const LString& folder) {
+    const LString absolute = AbsoluteProgramPath(folder);
+    if (IsFolder(absolute))
+        return true;
+    const LString parent = ExtractFolder(absolute);
+    if (!parent.IsEmpty() && parent != absolute && !CreatePath(parent))
+        return false;
+    if (CreateFolder(absolute))
+        return true;
+    return LastError() == ErrorFileExists && IsFolder(absolute);
+}
+
+bool ClearReadOnly(const LString& path) {
+    const std::string native = NativePath(path);
+    struct stat st;
+    if (!StatNative(native, st))
+        return false;
+    if (::chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        return FailFromErrno(errno, native);
+    return true;
+}
+
+std::vector<LString> ListNames(const LString& folder, const LString& mask, ListOptions options) {
+    std::vector<LString> names;
+    const std::string native = NativePath(folder);
+    if (native.empty())
+        return names;
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir) {
+        FailFromErrno(errno, native);
+        return names;
+    }
+    const CodePage& page = CodePage::Current();
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string_view raw(entry->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        bool isFolder;
+        if (entry->d_type == DT_DIR) {
+            isFolder = true;
+        } else if (entry->d_type == DT_REG) {
+            isFolder = false;
+        } else {
+            struct stat st;
+            if (::stat((native + "/" + std::string(raw)).c_str(), &st) != 0)
+                continue;
+            isFolder = S_ISDIR(st.st_mode);
+        }
+        if (isFolder ? !options.folders : !options.files)
+            continue;
+        LString name(page.FromUtf8(raw));
+        if (MatchMask(mask, name))
+            names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const LString& a, const LString& b) {
+        const int c = CompareNoCase(a.View(), b.View());
+        return c != 0 ? c < 0 : LString::Compare(a, b) < 0;
+    });
+    SetLastError(ErrorSuccess);
+    return names;
+}
+
+bool MatchMask(const LString& mask, const LString& name) {
+    const CodePage& page = CodePage::Current();
+    auto up = [&](char c) { return page.Upper(static_cast<unsigned char>(c)); };
+    const std::string_view m = mask.View();
+    const std::string_view n = name.View();
+    size_t mi = 0, ni = 0;
+    size_t starMask = std::string_view::npos, starName = 0;
+    for (;;) {
+        if (mi < m.size() && m[mi] == '*') {
+            ++mi;
+            while (mi < m.size() && (m[mi] == '*' || m[mi] == '?'))
+                ++mi;
+            if (mi == m.size())
+                return true;
+            starMask = mi;
+            starName = ni;
+            continue;
+        }
+        if (ni == n.size()) {
+            // An exhausted name still matches trailing `?` and `*`.
+            while (mi < m.size() && (m[mi] == '?' || m[mi] == '*'))
+                ++mi;
+            if (mi == m.size())
+                return true;
+        } else if (mi < m.size() && (m[mi] == '?' || up(m[mi]) == up(n[ni]))) {
+            ++mi;
+            ++ni;
+            continue;
+        }
+        if (starMask == std::string_view::npos || starName >= n.size())
+            return false;
+        mi = starMask;
+        ni = ++starName;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,246 @@
+#pragma once
+
+// The file-system edge: the only code that calls the operating system with a
+// path. Program paths are Windows-form paths in the program's code page
+// (`\` separators; `X:\...` is a drive path, resolved only through the drive
+// map; a path starting with `\` is an absolute POSIX path). This module turns
+// them into native UTF-8 paths, resolving names that do not exist as written
+// case-insensitively, and keeps the program's own current folder.
+//
+// Functions report failure by returning false (or -1) and setting the
+// thread's last error, in Windows numbering (see SystemError below).
+
+#include "engine/LString.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// ---------------------------------------------------------------- errors
+
+// The Windows error numbers that the program's logic tests.
+enum SystemError {
+    ErrorSuccess = 0,
+    ErrorFileNotFound = 2,
+    ErrorPathNotFound = 3,
+    ErrorTooManyOpenFiles = 4,
+    ErrorAccessDenied = 5,
+    ErrorInvalidHandle = 6,
+    ErrorNotEnoughMemory = 8,
+    ErrorWriteFault = 29,
+    ErrorReadFault = 30,
+    ErrorGenFailure = 31,
+    ErrorSharingViolation = 32,
+    ErrorHandleEof = 38,
+    ErrorFileExists = 80,
+    ErrorInvalidParameter = 87,
+    ErrorBrokenPipe = 109,
+    ErrorDiskFull = 112,
+    ErrorInvalidName = 123,
+    ErrorDirNotEmpty = 145,
+    ErrorBusy = 170,
+    ErrorAlreadyExists = 183,
+    ErrorFilenameTooLong = 206,
+    ErrorDirectory = 267, // a file name was given where a folder is needed, or the other way
+};
+
+// Last error of the calling thread.
+int LastError();
+void SetLastError(int code);
+// Maps an errno value to the Windows number. ENOENT becomes 3 when
+// `nativePath`'s parent folder is missing, else 2.
+int MapErrno(int err, const std::string& nativePath = std::string());
+// Sets the last error from errno (see MapErrno) and returns false.
+bool FailFromErrno(int err, const std::string& nativePath = std::string());
+// The system's text for the error, " (", the number, ")".
+LString ErrorDescription(int code);
+inline LString LastErrorDescription() {
+    return ErrorDescription(LastError());
+}
+
+// ------------------------------------------------------- paths and folders
+
+// The program's current folder (a program path, no trailing `\` except for a
+// root). Starts as the process's working folder; chdir is never called.
+LString CurrentFolder();
+// Makes `folder` current. The empty text does nothing. A missing folder or a
+// file fails with the last error set.
+bool SetCurrentFolder(const LString& folder);
+
+// Drive letters resolve only through this map (letter, native root).
+void SetDriveMap(std::vector<std::pair<char, std::string>> map);
+
+// True for `X:\...` and for paths beginning with `\`.
+bool IsAbsoluteProgramPath(const LString& path);
+// A program path made absolute against the current folder; `.` and `..`
+// components are resolved textually.
+LString AbsoluteProgramPath(const LString& path);
+// The native (UTF-8, `/`) path for a program path. Components that do not
+// exist as written are looked up case-insensitively; missing ones are kept as
+// given. Returns the empty string (last error 3) for an unmapped drive.
+std::string NativePath(const LString& path);
+// A native path converted to a program path (`/` becomes `\`, UTF-8 becomes
+// the code page, characters outside it become `?`).
+LString FromNativePath(std::string_view native);
+
+// Folder of the running executable, as a program path.
+LString ExecutableFolder();
+// Folder and name parts of a program path.
+LString ExtractFolder(const LString& path); // without trailing `\` (root keeps it)
+LString ExtractName(const LString& path);   // text after the last `\`
+
+// ------------------------------------------------------------ open files
+
+// How an open treats an existing or missing file.
+enum class Creation {
+    OpenOrCreate,     // A
+    CreateNew,        // N: fails when it exists
+    OpenExisting,     // R
+    TruncateExisting, // T: must exist
+    CreateOrTruncate, // W
+};
+enum Access { AccessRead = 1, AccessWrite = 2 };
+// What other opens of the same file are allowed (Windows sharing rules,
+// enforced among the opens of this process).
+enum Share { ShareNone = 0, ShareRead = 1, ShareWrite = 2, ShareDelete = 4 };
+
+// An open file descriptor, closed on destruction.
+class File {
+public:
+    File() = default;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    ~File();
+
+    bool Open(const LString& path, Creation creation, int access, int share);
+    // Existing file, read access, shared for reading and writing.
+    bool OpenForReading(const LString& path) {
+        return Open(path, Creation::OpenExisting, AccessRead, ShareRead | ShareWrite);
+    }
+    bool IsOpen() const { return FFd >= 0; }
+    int Fd() const { return FFd; }
+    const std::string& NativeName() const { return FNative; }
+
+    // Bytes read (0 at the end), -1 on error.
+    long Read(void* buffer, size_t count);
+    bool Write(const void* data, size_t count);
+    bool Seek(int64_t offset);
+    int64_t Position() const;
+    int64_t Size() const;
+    bool Sync();
+    // Closes; a failed close is reported.
+    bool Close();
+
+private:
+    void Release() noexcept;
+
+    int FFd = -1;
+    std::string FNative;
+    uint64_t FShareKey[2] = {0, 0};
+    int FShareId = 0;
+};
+
+// Loops over short writes; false with the last error set on failure.
+bool WriteAll(int fd, const void* data, size_t count);
+// Reads until `count` bytes or the end of the file; bytes read, -1 on error.
+long ReadFull(int fd, void* buffer, size_t count);
+
+// ------------------------------------------------------------- whole files
+
+bool ReadWholeFile(const LString& path, LString& contents);
+
+enum class Backup {
+    None, // no backup is made or touched
+    Keep, // path + ".bak" receives the old complete file (an older .bak is replaced)
+};
+
+// The one safe way to write a user file: the bytes go to a temporary file in
+// the same folder, which is synced and closed (each checked), the backup is
+// made from the old file, the temporary file is renamed over the name and the
+// folder is synced. A failure at any step leaves the old file under the name
+// (and removes the temporary file); the last error tells why.
+bool WriteFileAtomic(const LString& path, std::string_view data, Backup backup = Backup::None);
+
+// ------------------------------------------------------- file information
+
+struct FileTime {
+    int64_t seconds = 0;     // since 1970-01-01 UTC
+    int32_t nanoseconds = 0; // 0..999999999
+    friend auto operator<=>(const FileTime&, const FileTime&) = default;
+};
+
+struct FileInfo {
+    bool isFolder = false;
+    int64_t size = 0;
+    FileTime writeTime;
+};
+
+// False with last error 2 or 3 when the path does not exist.
+bool Stat(const LString& path, FileInfo& info);
+// False when the file is not found (errors 2 and 3); other failures also
+// return false but leave `error` set to their code (0 when it was not found).
+bool Exists(const LString& path, int* error = nullptr);
+bool IsFolder(const LString& path);
+bool SetWriteTime(const LString& path, FileTime time);
+bool SetWriteTime(int fd, FileTime time);
+bool GetWriteTime(int fd, FileTime& time);
+FileTime Now();
+
+// Day numbers count days from 1899-12-30 with the time of day as fraction;
+// `local` adds the local UTC offset of that moment.
+long double ToDayNumber(FileTime time, bool local);
+FileTime FromDayNumber(long double days, bool local);
+// Broken-down UTC or local time.
+struct DateTime {
+    int year, month, day, hour, minute, second;
+};
+DateTime ToDateTime(FileTime time, bool local);
+
+// -------------------------------------------------------------- operations
+
+// Moves without replacing an existing target (fails with 80 or 183).
+bool MoveFile(const LString& from, const LString& to);
+// Moves, replacing the target.
+bool ReplaceFile(const LString& from, const LString& to);
+// Copies the bytes and the last-write time; without `overwrite` an existing
+// target fails. The copy is written safely (temporary file and rename).
+bool CopyFile(const LString& from, const LString& to, bool overwrite);
+// Deletes a file; an absent file is success. Fails with 32 while the file is
+// open here without delete sharing.
+bool DeleteFile(const LString& path);
+// Deletes every file and sub-folder, then the folder; a missing folder is
+// success.
+bool DeleteTree(const LString& folder);
+bool CreateFolder(const LString& folder);
+// Creates every missing level of the path.
+bool CreatePath(const LString& folder);
+// Adds the owner's write permission (the Windows "clear attributes").
+bool ClearReadOnly(const LString& path);
+
+struct ListOptions {
+    bool files = true;
+    bool folders = false;
+};
+// Names in `folder` matching the DOS mask, sorted by the program comparator.
+std::vector<LString> ListNames(const LString& folder, const LString& mask,
+                               ListOptions options = ListOptions());
+
+// DOS wildcard match, case-insensitive by the code page: `?` matches one
+// character or nothing at the end, `*` any run.
+bool MatchMask(const LString& mask, const LString& name);
+
+// The system's temporary folder (program path).
+LString TempFolder();
+// Creates a new empty file `folder\prefix` + random text; returns its path.
+bool MakeTempFile(const LString& folder, const LString& prefix, LString& path);
+
+// Folders by purpose (XDG), empty when unknown.
+LString HomeFolder();
+
+} // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/LString.h"
+
+// The message store: the message file named by MesFile, sorted by line text.
+// Raises EDos when the file cannot be read.
+void LoadMessages(const LString& path);
+bool MessagesLoaded();
+
+// Text of a numeric key; "Mes#" + number when absent or empty.
+LString Mes(int number);
+// Text of a name key; the name itself when absent or empty.
+LString MesName(const LString& name);
