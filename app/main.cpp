@@ -1,9 +1,20 @@
+#include "app/Commands.h"
 #include "shell/Config.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+struct SubCommand {
+    const char* name;
+    int (*run)(int argc, char** argv);
+};
+
+// Sub-commands in the order the usage text lists them.
+const SubCommand subCommands[] = {
+    {nullptr, nullptr},
+};
 
 int Usage() {
     std::fprintf(stderr, "usage: zimra make    PROJECT.zmp\n"
@@ -12,16 +23,27 @@ int Usage() {
                          "       zimra publish PROJECT.zmp CONNECTION [--all|--changed]\n"
                          "       zimra run     'LINE'\n"
                          "       zimra run -f  MODULE.rm [LABEL]\n"
-                         "       zimra page    PAGE.zmt\n");
+                         "       zimra page    PAGE.zmt\n"
+                         "       zimra --version\n");
     return 2;
 }
 
 } // namespace
 
+int UsageError(const char* message) {
+    std::fprintf(stderr, "zimra: %s\n", message);
+    return Usage();
+}
+
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s\n", ProgramTitle().c_str());
         return 0;
+    }
+    if (argc >= 2) {
+        for (const SubCommand& command : subCommands)
+            if (command.name && std::strcmp(argv[1], command.name) == 0)
+                return command.run(argc - 2, argv + 2);
     }
     return Usage();
 }

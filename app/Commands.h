@@ -1,0 +1,6 @@
+#pragma once
+
+// Sub-commands of the zimra executable. Each receives the arguments after
+// the sub-command's name and returns the process exit code: 0 success, 1 the
+// job reported an error, 2 bad usage, 130 after SIGINT.
+int UsageError(const char* message);

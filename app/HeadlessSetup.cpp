@@ -1,0 +1,25 @@
+#include "app/HeadlessSetup.h"
+
+#include "engine/Errors.h"
+#include "platform/CodePage.h"
+#include "shell/Config.h"
+#include "shell/Messages.h"
+
+#include <cstdio>
+
+bool LoadProgramFiles() {
+    try {
+        LoadConfig();
+    } catch (const Exception&) {
+        std::fputs("Can't load CFG file\n", stderr);
+        return false;
+    }
+    platform::CodePage::Select(GetConfig("CharSet").View());
+    try {
+        LoadMessages(ProgramDir() + "\\" + GetConfig("MesFile"));
+    } catch (const Exception&) {
+        std::fputs("Can't load message file\n", stderr);
+        return false;
+    }
+    return true;
+}

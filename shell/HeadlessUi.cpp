@@ -1,0 +1,66 @@
+#include "shell/HeadlessUi.h"
+
+#include "platform/CodePage.h"
+
+#include <string>
+
+void HeadlessUi::Print(std::FILE* stream, const LString& text) {
+    const std::string utf8 = platform::CodePage::Current().ToUtf8(text.View());
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
+
+void HeadlessUi::ShowMessage(BoxKind kind, const LString& text) {
+    static const char* const prefixes[] = {"error: ", "warning: ", ""};
+    std::fputs(prefixes[static_cast<int>(kind)], FErr);
+    Print(FErr, text);
+    std::fputc('\n', FErr);
+    std::fflush(FErr);
+}
+
+bool HeadlessUi::AskYesNo(const LString& text, bool defaultYes) {
+    Print(FErr, text);
+    std::fputs(defaultYes ? " [yes]\n" : " [no]\n", FErr);
+    std::fflush(FErr);
+    return defaultYes;
+}
+
+int HeadlessUi::MessageBox(const LString& text, const LString& caption, unsigned flags) {
+    if (!caption.IsEmpty()) {
+        Print(FErr, caption);
+        std::fputs(": ", FErr);
+    }
+    Print(FErr, text);
+    std::fputc('\n', FErr);
+    std::fflush(FErr);
+    return MessageBoxFlags::DefaultButton(flags);
+}
+
+void HeadlessUi::ConsoleWrite(const LString& text) {
+    Print(FOut, text);
+}
+
+void HeadlessUi::ConsoleNewLine() {
+    std::fputc('\n', FOut);
+}
+
+LString HeadlessUi::ConsoleRead(bool oneCharacter, bool& atEnd) {
+    std::fflush(FOut);
+    atEnd = false;
+    if (oneCharacter) {
+        const int c = std::fgetc(FIn);
+        if (c == EOF) {
+            atEnd = true;
+            return LString();
+        }
+        return LString(c);
+    }
+    std::string line;
+    int c;
+    while ((c = std::fgetc(FIn)) != EOF && c != '\n')
+        line += static_cast<char>(c);
+    if (c == EOF && line.empty())
+        atEnd = true;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return LString(platform::CodePage::Current().FromUtf8(line));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "shell/UiHost.h"
+
+#include <cstdio>
+
+// The user interface of the headless sub-commands: messages go to standard
+// error, questions take their default answer, the console is standard output
+// and standard input. Operations that need a window and have no cancelled
+// result raise a clear error.
+class HeadlessUi : public UiHost {
+public:
+    HeadlessUi(std::FILE* out = stdout, std::FILE* err = stderr, std::FILE* in = stdin)
+        : FOut(out), FErr(err), FIn(in) {}
+
+    void ShowMessage(BoxKind kind, const LString& text) override;
+    bool AskYesNo(const LString& text, bool defaultYes) override;
+    int MessageBox(const LString& text, const LString& caption, unsigned flags) override;
+
+    void ConsoleWrite(const LString& text) override;
+    void ConsoleNewLine() override;
+    LString ConsoleRead(bool oneCharacter, bool& atEnd) override;
+
+private:
+    // Program text for the terminal, which expects UTF-8.
+    void Print(std::FILE* stream, const LString& text);
+
+    std::FILE* FOut;
+    std::FILE* FErr;
+    std::FILE* FIn;
+};

@@ -1,0 +1,30 @@
+#include "shell/UiHost.h"
+
+#include "shell/HeadlessUi.h"
+
+namespace {
+
+UiHost* installed = nullptr;
+
+} // namespace
+
+UiHost& Ui() {
+    static HeadlessUi headless;
+    return installed ? *installed : headless;
+}
+
+void SetUi(UiHost* host) {
+    installed = host;
+}
+
+int MessageBoxFlags::DefaultButton(unsigned flags) {
+    static const int buttons[6][3] = {
+        {IdOk, IdOk, IdOk},      {IdOk, IdCancel, IdCancel}, {IdAbort, IdRetry, IdIgnore},
+        {IdYes, IdNo, IdCancel}, {IdYes, IdNo, IdNo},        {IdRetry, IdCancel, IdCancel},
+    };
+    const unsigned type = flags & 0xF;
+    const unsigned which = (flags >> 8) & 0xF;
+    if (type > 5)
+        return IdOk;
+    return buttons[type][which > 2 ? 0 : which];
+}

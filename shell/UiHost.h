@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/LString.h"
+
+// The core reaches the user only through this interface. The desktop program
+// installs its implementation at start-up; the headless sub-commands install
+// HeadlessUi. Later features add operations here together with both
+// implementations.
+class UiHost {
+public:
+    virtual ~UiHost() = default;
+
+    enum class BoxKind { Error, Warning, Info };
+    // A modal message box with ProgramTitle as caption.
+    virtual void ShowMessage(BoxKind kind, const LString& text) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool AskYesNo(const LString& text, bool defaultYes) = 0;
+    // A message box with the Windows flags (type 0..5 in the low nibble, icon
+    // 0x10/0x20/0x30/0x40, default button 0x000/0x100/0x200); returns the
+    // pressed button: 1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No.
+    virtual int MessageBox(const LString& text, const LString& caption, unsigned flags) = 0;
+
+    // The console window: text appended at its end, a new line, and input of
+    // one line (Enter) or one key (its character code as decimal text).
+    // `atEnd` is set when no more input can come.
+    virtual void ConsoleWrite(const LString& text) = 0;
+    virtual void ConsoleNewLine() = 0;
+    virtual LString ConsoleRead(bool oneCharacter, bool& atEnd) = 0;
+};
+
+// The installed implementation (HeadlessUi until the program installs one).
+UiHost& Ui();
+// Installs `host` (not owned); null restores the headless default.
+void SetUi(UiHost* host);
+
+// Windows message-box button ids and flags, kept as numbers so macro code
+// written for Windows keeps working.
+namespace MessageBoxFlags {
+constexpr unsigned Ok = 0x0, OkCancel = 0x1, AbortRetryIgnore = 0x2, YesNoCancel = 0x3, YesNo = 0x4,
+                   RetryCancel = 0x5;
+constexpr unsigned IconError = 0x10, IconQuestion = 0x20, IconWarning = 0x30, IconInfo = 0x40;
+constexpr unsigned DefaultButton2 = 0x100, DefaultButton3 = 0x200;
+constexpr int IdOk = 1, IdCancel = 2, IdAbort = 3, IdRetry = 4, IdIgnore = 5, IdYes = 6, IdNo = 7;
+// The button a box with these flags has as default.
+int DefaultButton(unsigned flags);
+} // namespace MessageBoxFlags
