@@ -220,6 +220,9 @@ bool DeleteTree(const LString& folder);
 bool CreateFolder(const LString& folder);
 // Creates every missing level of the path.
 bool CreatePath(const LString& folder);
+// Removes an empty folder (fails with 145 when it is not empty, 170 when it
+// is in use).
+bool RemoveFolder(const LString& folder);
 // Adds the owner's write permission (the Windows "clear attributes").
 bool ClearReadOnly(const LString& path);
 
