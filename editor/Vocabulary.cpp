@@ -18,7 +18,7 @@
 
 // Publication and freeing.
 //
-// `current` holds the published list. The loader thread stores it with
+// `current` holds, and owns, the published list. The loader thread stores it with
 // release order; readers (IsLetter, VocContains, VocCount: GUI thread only)
 // load it with acquire order, so they see a list only when it is complete.
 // A list, once published, is never modified.
@@ -42,10 +42,10 @@ namespace {
 std::atomic<const VocabularyData*> current{nullptr};
 std::atomic<bool> loading{false};
 std::mutex publishMutex;
-uint64_t generation = 0;                    // guarded by publishMutex
-std::vector<const VocabularyData*> retired; // guarded by publishMutex
-VocNotifier notifier;                       // GUI thread
-std::thread loader;                         // GUI thread
+uint64_t generation = 0;                                    // guarded by publishMutex
+std::vector<std::unique_ptr<const VocabularyData>> retired; // guarded by publishMutex
+VocNotifier notifier;                                       // GUI thread
+std::thread loader;                                         // GUI thread
 
 std::string UpperCased(std::string_view bytes) {
     const platform::CodePage& page = platform::CodePage::Current();
@@ -56,13 +56,9 @@ std::string UpperCased(std::string_view bytes) {
 }
 
 void FreeRetired() {
-    std::vector<const VocabularyData*> lists;
-    {
-        std::lock_guard<std::mutex> lock(publishMutex);
-        lists.swap(retired);
-    }
-    for (const VocabularyData* list : lists)
-        delete list;
+    std::vector<std::unique_ptr<const VocabularyData>> lists;
+    std::lock_guard<std::mutex> lock(publishMutex);
+    lists.swap(retired);
 }
 
 LString VocPath() {
@@ -129,9 +125,10 @@ void LoaderMain(const LString path, const uint64_t startGeneration, const VocNot
         if (startGeneration != generation) {
             report = false;
         } else if (list) {
-            const VocabularyData* old = current.exchange(list.release(), std::memory_order_acq_rel);
+            std::unique_ptr<const VocabularyData> old(
+                current.exchange(list.release(), std::memory_order_acq_rel));
             if (old)
-                retired.push_back(old);
+                retired.push_back(std::move(old));
             report = true;
         }
     }
@@ -170,8 +167,10 @@ VocabularyData::VocabularyData(std::string_view fileText) : FText(fileText) {
         if (end < n && FText[end] == '\r' && start < n && FText[start] == '\n')
             ++start;
     }
-    std::sort(FEntries.begin(), FEntries.end(),
-              [this](const Entry& a, const Entry& b) { return Less(a, b); });
+    // Files written by VocSave (and the shipped one) are sorted already.
+    const auto less = [this](const Entry& a, const Entry& b) { return Less(a, b); };
+    if (!std::is_sorted(FEntries.begin(), FEntries.end(), less))
+        std::sort(FEntries.begin(), FEntries.end(), less);
 
     constexpr std::string_view alphabet = "CHARS=";
     const auto it = LowerBound(alphabet);
@@ -293,7 +292,7 @@ bool VocAdd(std::string_view word) {
                 continue; // replaced meanwhile: add to the newer list
             current.store(added.release(), std::memory_order_release);
         }
-        delete old;
+        const std::unique_ptr<const VocabularyData> replaced(old);
         return true;
     }
 }
@@ -309,13 +308,12 @@ void VocSave() {
 }
 
 void VocUnload() {
-    const VocabularyData* old;
+    std::unique_ptr<const VocabularyData> old;
     {
         std::lock_guard<std::mutex> lock(publishMutex);
         ++generation;
-        old = current.exchange(nullptr, std::memory_order_acq_rel);
+        old.reset(current.exchange(nullptr, std::memory_order_acq_rel));
     }
-    delete old;
     FreeRetired();
 }
 
