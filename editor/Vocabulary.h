@@ -27,6 +27,9 @@ public:
     // Reads the lines of a Voc.dat text (CR LF, LF or CR end a line; empty
     // lines are dropped), sorts them and takes the alphabet from the first
     // line, in sorted order, whose part before "=" is "chars" in any case.
+    // Any bytes are accepted: an empty or binary file, or one without an
+    // alphabet line, gives a list without letters, in which the spelling
+    // checker finds no words, so it marks nothing.
     explicit VocabularyData(std::string_view fileText);
     // A copy of `base` with `word` added in its place.
     VocabularyData(const VocabularyData& base, std::string_view word);
