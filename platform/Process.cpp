@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -50,6 +52,37 @@ int OpenPidDescriptor(pid_t pid) {
     (void)pid;
     return -1;
 #endif
+}
+
+// The program `name` found on PATH (an empty entry is the current folder,
+// as for execvp). 0 and `path` set when found; else 2, or 5 when only files
+// that may not be executed carry the name.
+int FindOnPath(const std::string& name, const std::string& currentFolder, std::string& path) {
+    const char* variable = std::getenv("PATH");
+    const std::string list = variable ? variable : "/usr/local/bin:/usr/bin:/bin";
+    bool refused = false;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string folder = list.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty())
+            folder = currentFolder;
+        else if (folder[0] != '/')
+            folder = currentFolder + "/" + folder;
+        const std::string candidate = folder + "/" + name;
+        struct stat st;
+        if (::stat(candidate.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            path = candidate;
+            return 0;
+        }
+        refused = true;
+    }
+    return refused ? ErrorAccessDenied : ErrorFileNotFound;
 }
 
 // posix_spawn file actions, destroyed with the object.
@@ -162,16 +195,25 @@ bool Process::Start(const std::vector<std::string>& argv, const ProcessOptions& 
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    const bool searchPath = argv[0].find('/') == std::string::npos;
+    // A bare name is looked up on PATH here, so the error tells whether it
+    // exists; a path is relative to the child's working folder.
+    std::string program = argv[0];
+    if (program.find('/') == std::string::npos) {
+        const int error = FindOnPath(program, folder, program);
+        if (error != 0) {
+            SetLastError(error);
+            return false;
+        }
+    } else if (program[0] != '/') {
+        program = folder + "/" + program;
+    }
     pid_t pid = -1;
-    r = searchPath
-            ? ::posix_spawnp(&pid, argv[0].c_str(), actions.Get(), nullptr, args.data(), environ)
-            : ::posix_spawn(&pid, argv[0].c_str(), actions.Get(), nullptr, args.data(), environ);
+    r = ::posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, args.data(), environ);
     if (r != 0) {
         // A missing output folder shows as the spawn failing too.
-        if (!output.empty() && r == ENOENT)
+        if (!output.empty() && r == ENOENT && ::access(program.c_str(), F_OK) == 0)
             return FailFromErrno(r, output);
-        return FailFromErrno(r, searchPath ? std::string() : argv[0]);
+        return FailFromErrno(r, program);
     }
     FPid = pid;
     return true;

@@ -35,9 +35,10 @@ public:
     Process& operator=(Process&& other) noexcept;
     ~Process();
 
-    // Starts argv[0] (looked up on PATH when it has no "/") with the native
-    // (UTF-8) arguments. False with the last error set when it cannot start,
-    // for example 2 when the program does not exist.
+    // Starts argv[0] with the native (UTF-8) arguments: a name without "/"
+    // is looked up on PATH, a relative path is taken from the working
+    // folder. False with the last error set when it cannot start: 2 or 3 when
+    // the program does not exist, 5 when it may not be executed.
     bool Start(const std::vector<std::string>& argv, const ProcessOptions& options = {});
     bool IsStarted() const { return FPid > 0; }
     pid_t Pid() const { return FPid; }
