@@ -61,6 +61,13 @@ bool IsFolderNative(const std::string& native) {
 
 // The entry of `folder` whose name equals `name` without regard to case:
 // the exact spelling when present, else the first in the program's order.
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 // `openError` receives the errno when the folder cannot be read.
 bool FindNoCase(const std::string& folder, std::string_view nameUtf8, std::string& found,
                 int* openError = nullptr) {
@@ -82,7 +89,10 @@ bool FindNoCase(const std::string& folder, std::string_view nameUtf8, std::strin
             found = std::string(candidate);
             return true;
         }
-        if (EqualNoCase(page.FromUtf8(candidate), wanted))
+        // ASCII names are the same bytes in every code page: no conversion.
+        const bool same = IsAscii(candidate) ? EqualNoCase(candidate, wanted)
+                                             : EqualNoCase(page.FromUtf8(candidate), wanted);
+        if (same)
             matches.emplace_back(candidate);
     }
     ::closedir(dir);

@@ -184,7 +184,7 @@ bool CopyToBackup(const std::string& from, const std::string& bak) {
     if (in < 0)
         return FailFromErrno(errno, from);
     struct stat st;
-    const mode_t mode = ::fstat(in, &st) == 0 ? (st.st_mode & 07777) : 0666;
+    const mode_t mode = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0666;
     std::string temp;
     const bool copied = CopyToTemporary(in, from, bak, mode, true, temp);
     ::close(in);
@@ -268,7 +268,7 @@ bool WriteFileAtomic(const LString& path, std::string_view data, Backup backup) 
         SetLastError(ErrorAccessDenied);
         return false;
     }
-    const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+    const mode_t mode = exists ? (st.st_mode & 0777) : 0666;
 
     std::string temp;
     if (!WriteTemporary(target, data, mode, exists, temp))
@@ -306,7 +306,7 @@ bool CopyOpenFile(int in, const std::string& from, const std::string& to, bool o
         }
     }
     std::string temp;
-    if (!CopyToTemporary(in, from, target, (st.st_mode & 07777) | S_IWUSR, true, temp))
+    if (!CopyToTemporary(in, from, target, (st.st_mode & 0777) | S_IWUSR, true, temp))
         return false;
     // The copy keeps the source's last-write time.
     struct timespec times[2];

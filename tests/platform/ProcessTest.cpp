@@ -107,7 +107,7 @@ TEST_F(ProcessTest, WaitingCallsThePollWhileTheProcessRuns) {
 
 TEST_F(ProcessTest, TryWaitTellsWhetherItEnded) {
     Process p;
-    ASSERT_TRUE(p.Start({"/bin/sh", "-c", "read line"}, ProcessOptions{}));
+    ASSERT_TRUE(p.Start({"/bin/sh", "-c", "exec sleep 30"}));
     int code = -1;
     EXPECT_FALSE(p.TryWait(code));
     EXPECT_TRUE(p.IsStarted());
