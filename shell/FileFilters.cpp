@@ -25,8 +25,6 @@ LString FilterPair(const char* descriptionKey, const LString& masks) {
 
 } // namespace
 
-const char* const DefaultImageMasks = "*.bmp;*.gif;*.jpg;*.jpeg;*.png";
-
 LString TextMasks() {
     return GetConfigDef("FilterText", "*.txt;*.pl;*.java;*.ja;*.js;*.cgi");
 }

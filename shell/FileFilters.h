@@ -16,5 +16,6 @@ void BuildFileFilters();
 LString TextMasks();
 LString HTMLMasks();
 LString ImageMasks();
-// The masks that LoadConfig stores when FilterImages is absent.
-extern const char* const DefaultImageMasks;
+// The masks that LoadConfig stores when FilterImages is absent: the image
+// types the program can measure.
+inline constexpr char DefaultImageMasks[] = "*.bmp;*.gif;*.jpg;*.jpeg;*.png";

@@ -244,6 +244,24 @@ TEST_F(FileEdgeTest, ReadOnlyFoldersFailCleanly) {
     ::chmod(Native("locked").c_str(), 0755);
 }
 
+TEST_F(FileEdgeTest, AFullDiskReports112AndKeepsTheOldFile) {
+    class FullDisk : public FileOps {
+        ssize_t Write(int, const void*, size_t) override {
+            errno = ENOSPC;
+            return -1;
+        }
+    } ops;
+    temp.Write("page.zmt", "old");
+    {
+        ScopedFileOps scope(ops);
+        EXPECT_FALSE(WriteFileAtomic(Path("page.zmt"), "new", Backup::Keep));
+    }
+    EXPECT_EQ(LastError(), ErrorDiskFull);
+    EXPECT_NE(ErrorDescription(ErrorDiskFull).Pos("(112)"), 0);
+    EXPECT_EQ(temp.Read("page.zmt"), "old");
+    EXPECT_EQ(temp.List(), (std::vector<std::string>{"page.zmt"}));
+}
+
 TEST_F(FileEdgeTest, SafeSaveKeepsThePermissionBits) {
     temp.Write("page.zmt", "old");
     ::chmod(Native("page.zmt").c_str(), 0640);
