@@ -17,7 +17,7 @@ std::string Home() {
     return Environment("HOME");
 }
 
-// A base folder of the XDG specification: the variable when it names an
+// An XDG base folder: the variable when it names an
 // absolute folder, else $HOME + the fallback.
 std::string XdgBase(const char* variable, const char* fallback) {
     const std::string value = Environment(variable);
