@@ -48,10 +48,12 @@ TEST(DataFilesTest, EveryLineEndsWithCrLf) {
         ASSERT_FALSE(text.empty()) << name;
         EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << name;
         for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\n')
+            if (text[i] == '\n') {
                 EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << name << " at " << i;
-            if (text[i] == '\r')
+            }
+            if (text[i] == '\r') {
                 EXPECT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << name << " at " << i;
+            }
         }
     }
 }
