@@ -3,6 +3,7 @@
 #include "engine/Errors.h"
 #include "platform/CodePage.h"
 #include "shell/Config.h"
+#include "shell/FileFilters.h"
 #include "shell/Messages.h"
 
 #include <cstdio>
@@ -21,5 +22,6 @@ bool LoadProgramFiles() {
         std::fputs("Can't load message file\n", stderr);
         return false;
     }
+    BuildFileFilters();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
+#include "platform/NativeCopy.h"
 #include "platform/ShareTable.h"
 
 #include <algorithm>
@@ -53,6 +54,56 @@ bool DeleteTreeNative(const std::string& native) {
     return true;
 }
 
+// Moves a regular file to another file system by copying it and deleting the
+// source, as a move across volumes does on Windows; folders refuse (17).
+bool MoveAcrossDevices(const std::string& from, const std::string& to, bool replace) {
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        return FailFromErrno(errno, from);
+    if (!S_ISREG(st.st_mode)) {
+        SetLastError(ErrorNotSameDevice);
+        return false;
+    }
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return FailFromErrno(errno, from);
+    const bool copied = CopyOpenFile(in, from, to, replace);
+    ::close(in);
+    if (!copied)
+        return false;
+    if (Ops().Unlink(from.c_str()) != 0) {
+        const int err = errno;
+        Ops().Unlink(to.c_str());
+        return FailFromErrno(err, from);
+    }
+    return true;
+}
+
+bool MoveNative(const std::string& a, const std::string& b, bool replace) {
+    if (!MayDeleteNative(a.c_str()) || (replace && !MayDeleteNative(b.c_str()))) {
+        SetLastError(ErrorSharingViolation);
+        return false;
+    }
+    struct stat target;
+    if (replace && ::stat(b.c_str(), &target) == 0 && !S_ISDIR(target.st_mode) &&
+        !(target.st_mode & S_IWUSR)) {
+        // A read-only file refuses to be replaced, as on Windows.
+        SetLastError(ErrorAccessDenied);
+        return false;
+    }
+    const int r =
+        replace ? Ops().Rename(a.c_str(), b.c_str()) : Ops().RenameNoReplace(a.c_str(), b.c_str());
+    if (r == 0)
+        return true;
+    const int err = errno;
+    if (err == EXDEV)
+        return MoveAcrossDevices(a, b, replace);
+    struct stat st;
+    if (::lstat(a.c_str(), &st) != 0)
+        return FailFromErrno(errno, a);
+    return FailFromErrno(err, b);
+}
+
 } // namespace
 
 bool Stat(const LString& path, FileInfo& info) {
@@ -89,18 +140,7 @@ bool MoveFile(const LString& from, const LString& to) {
     const std::string b = NativePath(to);
     if (a.empty() || b.empty())
         return false;
-    if (!MayDeleteNative(a.c_str())) {
-        SetLastError(ErrorSharingViolation);
-        return false;
-    }
-    if (Ops().RenameNoReplace(a.c_str(), b.c_str()) != 0) {
-        const int err = errno;
-        struct stat st;
-        if (::lstat(a.c_str(), &st) != 0)
-            return FailFromErrno(errno, a);
-        return FailFromErrno(err, b);
-    }
-    return true;
+    return MoveNative(a, b, false);
 }
 
 bool ReplaceFile(const LString& from, const LString& to) {
@@ -108,18 +148,7 @@ bool ReplaceFile(const LString& from, const LString& to) {
     const std::string b = NativePath(to);
     if (a.empty() || b.empty())
         return false;
-    if (!MayDeleteNative(a.c_str()) || !MayDeleteNative(b.c_str())) {
-        SetLastError(ErrorSharingViolation);
-        return false;
-    }
-    if (Ops().Rename(a.c_str(), b.c_str()) != 0) {
-        const int err = errno;
-        struct stat st;
-        if (::lstat(a.c_str(), &st) != 0)
-            return FailFromErrno(errno, a);
-        return FailFromErrno(err, b);
-    }
-    return true;
+    return MoveNative(a, b, true);
 }
 
 bool DeleteFile(const LString& path) {
@@ -193,7 +222,10 @@ std::vector<LString> ListNames(const LString& folder, const LString& mask, ListO
         return names;
     DIR* dir = ::opendir(native.c_str());
     if (!dir) {
-        FailFromErrno(errno, native);
+        if (errno == ENOENT || errno == ENOTDIR)
+            SetLastError(ErrorPathNotFound);
+        else
+            FailFromErrno(errno, native);
         return names;
     }
     const CodePage& page = CodePage::Current();
@@ -215,7 +247,9 @@ std::vector<LString> ListNames(const LString& folder, const LString& mask, ListO
         if (isFolder ? !options.folders : !options.files)
             continue;
         LString name(page.FromUtf8(raw));
-        if (MatchMask(mask, name))
+        // As in DOS listings, a name without an extension also matches as
+        // if it ended with "." (so "*.*" lists every name).
+        if (MatchMask(mask, name) || (!name.Contains('.') && MatchMask(mask, name + ".")))
             names.push_back(std::move(name));
     }
     ::closedir(dir);

@@ -31,6 +31,7 @@ enum SystemError {
     ErrorAccessDenied = 5,
     ErrorInvalidHandle = 6,
     ErrorNotEnoughMemory = 8,
+    ErrorNotSameDevice = 17,
     ErrorWriteFault = 29,
     ErrorReadFault = 30,
     ErrorGenFailure = 31,
@@ -86,6 +87,13 @@ std::string NativePath(const LString& path);
 // A native path converted to a program path (`/` becomes `\`, UTF-8 becomes
 // the code page, characters outside it become `?`).
 LString FromNativePath(std::string_view native);
+
+// The entry of `folder` called `name` (one component) as the file system
+// spells it: the exact spelling when it exists, else the first entry in the
+// program's order that equals it without regard to case. False with the last
+// error 2 when there is none, 3 when the folder is missing, another code for
+// other failures.
+bool FindEntryName(const LString& folder, const LString& name, LString& found);
 
 // Folder of the running executable, as a program path.
 LString ExecutableFolder();
@@ -204,12 +212,14 @@ DateTime ToDateTime(FileTime time, bool local);
 
 // -------------------------------------------------------------- operations
 
-// Moves without replacing an existing target (fails with 80 or 183).
+// Moves without replacing an existing target (fails with 80). A file moves
+// to another file system by copy and delete; a folder cannot (17).
 bool MoveFile(const LString& from, const LString& to);
-// Moves, replacing the target.
+// Moves, replacing the target; a read-only target refuses (5).
 bool ReplaceFile(const LString& from, const LString& to);
 // Copies the bytes and the last-write time; without `overwrite` an existing
-// target fails. The copy is written safely (temporary file and rename).
+// target fails (80), with it a read-only target fails (5). The copy is
+// written safely (temporary file and rename).
 bool CopyFile(const LString& from, const LString& to, bool overwrite);
 // Deletes a file; an absent file is success. Fails with 32 while the file is
 // open here without delete sharing.
@@ -231,6 +241,9 @@ struct ListOptions {
     bool folders = false;
 };
 // Names in `folder` matching the DOS mask, sorted by the program comparator.
+// A name without "." also matches as if it ended with one, so "*.*" lists
+// every name and "*." the names without an extension. A missing folder gives
+// an empty list with the last error 3; the last error is 0 after a listing.
 std::vector<LString> ListNames(const LString& folder, const LString& mask,
                                ListOptions options = ListOptions());
 

@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
@@ -10,7 +11,9 @@ namespace platform {
 namespace {
 
 constexpr long double SecondsPerDay = 86400.0L;
-constexpr long double UnixEpochDay = 25569.0L; // 1970-01-01 counted from 1899-12-30
+constexpr long double UnixEpochDay = 25569.0L;       // 1970-01-01 counted from 1899-12-30
+constexpr long double FirstSecond = -62135596800.0L; // 0001-01-01 00:00:00 UTC
+constexpr long double LastSecond = 253402300799.0L;  // 9999-12-31 23:59:59 UTC
 
 long UtcOffset(time_t t) {
     struct tm local;
@@ -71,6 +74,9 @@ FileTime FromDayNumber(long double days, bool local) {
     long double seconds = (days - UnixEpochDay) * SecondsPerDay;
     if (!std::isfinite(seconds))
         return {};
+    // Years 1 to 9999, the range of a date-time; also keeps the conversions
+    // below inside their types.
+    seconds = std::clamp(seconds, FirstSecond, LastSecond);
     if (local) {
         // The offset of the moment itself; one correction settles it.
         const long guess = UtcOffset(static_cast<time_t>(seconds));

@@ -61,10 +61,22 @@ bool IsFolderNative(const std::string& native) {
 
 // The entry of `folder` whose name equals `name` without regard to case:
 // the exact spelling when present, else the first in the program's order.
-bool FindNoCase(const std::string& folder, std::string_view nameUtf8, std::string& found) {
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// `openError` receives the errno when the folder cannot be read.
+bool FindNoCase(const std::string& folder, std::string_view nameUtf8, std::string& found,
+                int* openError = nullptr) {
     DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
-    if (!dir)
+    if (!dir) {
+        if (openError)
+            *openError = errno;
         return false;
+    }
     const CodePage& page = CodePage::Current();
     const std::string wanted = page.FromUtf8(nameUtf8);
     std::vector<std::string> matches;
@@ -77,7 +89,10 @@ bool FindNoCase(const std::string& folder, std::string_view nameUtf8, std::strin
             found = std::string(candidate);
             return true;
         }
-        if (EqualNoCase(page.FromUtf8(candidate), wanted))
+        // ASCII names are the same bytes in every code page: no conversion.
+        const bool same = IsAscii(candidate) ? EqualNoCase(candidate, wanted)
+                                             : EqualNoCase(page.FromUtf8(candidate), wanted);
+        if (same)
             matches.emplace_back(candidate);
     }
     ::closedir(dir);
@@ -204,10 +219,12 @@ std::string NativePath(const LString& path) {
         parts.push_back(page.ToUtf8(c));
 
     std::string exact = root;
-    for (const std::string& c : parts)
-        exact += "/" + c;
+    for (const std::string& c : parts) {
+        exact += '/';
+        exact += c;
+    }
     if (exact.empty())
-        exact = "/";
+        exact.push_back('/');
     if (parts.empty() || LexistsNative(exact))
         return exact;
 
@@ -230,6 +247,43 @@ std::string NativePath(const LString& path) {
         break;
     }
     return resolved;
+}
+
+bool FindEntryName(const LString& folder, const LString& name, LString& found) {
+    const std::string native = NativePath(folder.IsEmpty() ? LString(".") : folder);
+    if (native.empty())
+        return false;
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            SetLastError(ErrorPathNotFound);
+            return false;
+        }
+        return FailFromErrno(errno, native);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        SetLastError(ErrorPathNotFound);
+        return false;
+    }
+    const std::string nameUtf8 = CodePage::Current().ToUtf8(name.View());
+    if (name.IsEmpty() || nameUtf8.find('/') != std::string::npos) {
+        SetLastError(ErrorFileNotFound);
+        return false;
+    }
+    if (name == "." || name == ".." || LexistsNative(native + "/" + nameUtf8)) {
+        found = name;
+        return true;
+    }
+    std::string spelled;
+    int openError = 0;
+    if (!FindNoCase(native, nameUtf8, spelled, &openError)) {
+        if (openError)
+            return FailFromErrno(openError, native);
+        SetLastError(ErrorFileNotFound);
+        return false;
+    }
+    found = LString(CodePage::Current().FromUtf8(spelled));
+    return true;
 }
 
 LString FromNativePath(std::string_view native) {

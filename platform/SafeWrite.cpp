@@ -1,6 +1,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
+#include "platform/NativeCopy.h"
 #include "platform/ShareTable.h"
 
 #include <cerrno>
@@ -13,6 +14,10 @@
 
 namespace platform {
 namespace {
+
+// Longest file name the temporary names are built from (NAME_MAX minus the
+// "." prefix and the ".xxxxxxxx.tmp" suffix).
+constexpr size_t MaxTempBaseName = 255 - 14;
 
 std::string ParentOf(const std::string& native) {
     const size_t slash = native.find_last_of('/');
@@ -32,14 +37,26 @@ std::string RandomSuffix() {
     return s;
 }
 
-// Creates a new temporary file beside `target`; returns its descriptor.
-int CreateSibling(const std::string& target, mode_t mode, std::string& tempPath) {
-    const std::string folder = ParentOf(target);
-    const std::string name = target.substr(target.find_last_of('/') + 1);
+// A name for a new file beside `target` that no one else uses.
+std::string SiblingName(const std::string& target) {
+    std::string name = target.substr(target.find_last_of('/') + 1);
+    if (name.size() > MaxTempBaseName)
+        name.resize(MaxTempBaseName);
+    return ParentOf(target) + "/." + name + "." + RandomSuffix() + ".tmp";
+}
+
+// Creates a new temporary file beside `target`; returns its descriptor. With
+// `exactMode` the file gets `mode` as it is, not reduced by the umask.
+int CreateSibling(const std::string& target, mode_t mode, bool exactMode, std::string& tempPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = folder + "/." + name + "." + RandomSuffix() + ".tmp";
+        tempPath = SiblingName(target);
         const int fd = Ops().Open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0) {
+            if (exactMode)
+                ::fchmod(fd, mode);
+            return fd;
+        }
+        if (errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
@@ -73,28 +90,25 @@ std::string FollowLink(const std::string& native) {
     return result;
 }
 
-// Writes `data` to a new synced and closed temporary file beside `target`.
-bool WriteTemporary(const std::string& target, std::string_view data, mode_t mode,
-                    std::string& tempPath) {
-    const int fd = CreateSibling(target, mode, tempPath);
-    if (fd < 0)
-        return FailFromErrno(errno, target);
-    const char* p = data.data();
-    size_t left = data.size();
-    bool ok = true;
-    int err = 0;
+bool WriteBytes(int fd, const char* p, size_t left, int& err) {
     while (left) {
         const ssize_t n = Ops().Write(fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             err = n < 0 ? errno : ENOSPC;
-            ok = false;
-            break;
+            return false;
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
+    return true;
+}
+
+// Syncs and closes a temporary file after it was filled (`ok`, else `err`
+// tells why filling failed); on any failure the file is removed.
+bool FinishTemporary(int fd, bool ok, int err, const std::string& tempPath,
+                     const std::string& target) {
     if (ok && Ops().Fsync(fd) != 0) {
         err = errno;
         ok = false;
@@ -110,57 +124,104 @@ bool WriteTemporary(const std::string& target, std::string_view data, mode_t mod
     return true;
 }
 
-// Copies the old file's bytes into a new backup file (used where a hard link
-// is refused, for example on file systems without links).
-bool CopyToBackup(const std::string& from, const std::string& bak) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return FailFromErrno(errno, from);
-    std::string bytes;
+// Writes `data` to a new synced and closed temporary file beside `target`.
+bool WriteTemporary(const std::string& target, std::string_view data, mode_t mode, bool exactMode,
+                    std::string& tempPath) {
+    const int fd = CreateSibling(target, mode, exactMode, tempPath);
+    if (fd < 0)
+        return FailFromErrno(errno, target);
+    int err = 0;
+    const bool ok = WriteBytes(fd, data.data(), data.size(), err);
+    return FinishTemporary(fd, ok, err, tempPath, target);
+}
+
+// Copies what remains of `in` into a new synced and closed temporary file
+// beside `target`.
+bool CopyToTemporary(int in, const std::string& source, const std::string& target, mode_t mode,
+                     bool exactMode, std::string& tempPath) {
+    const int fd = CreateSibling(target, mode, exactMode, tempPath);
+    if (fd < 0)
+        return FailFromErrno(errno, target);
     char buffer[65536];
+    int err = 0;
+    bool ok = true;
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            const int err = errno;
-            ::close(in);
-            return FailFromErrno(err, from);
+            Ops().Close(fd);
+            Ops().Unlink(tempPath.c_str());
+            return FailFromErrno(errno, source);
         }
         if (n == 0)
             break;
-        bytes.append(buffer, static_cast<size_t>(n));
+        if (!WriteBytes(fd, buffer, static_cast<size_t>(n), err)) {
+            ok = false;
+            break;
+        }
     }
-    ::close(in);
-    struct stat st;
-    const mode_t mode = ::stat(from.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666;
-    std::string temp;
-    if (!WriteTemporary(bak, bytes, mode, temp))
-        return false;
-    if (Ops().Rename(temp.c_str(), bak.c_str()) != 0) {
+    return FinishTemporary(fd, ok, err, tempPath, target);
+}
+
+// Moves a synced temporary file to its name; the temporary file is removed
+// when that fails.
+bool CommitTemporary(const std::string& tempPath, const std::string& target, bool replace) {
+    const int r = replace ? Ops().Rename(tempPath.c_str(), target.c_str())
+                          : Ops().RenameNoReplace(tempPath.c_str(), target.c_str());
+    if (r != 0) {
         const int err = errno;
-        Ops().Unlink(temp.c_str());
-        return FailFromErrno(err, bak);
+        Ops().Unlink(tempPath.c_str());
+        return FailFromErrno(err, target);
     }
     return true;
 }
 
-bool MakeBackup(const std::string& target) {
-    const std::string bak = target + ".bak";
-    if (Ops().Unlink(bak.c_str()) != 0 && errno != ENOENT)
-        return FailFromErrno(errno, bak);
-    if (Ops().Link(target.c_str(), bak.c_str()) == 0)
+// Copies the old file's bytes into the backup (used where a hard link is
+// refused, for example across file systems or where links do not exist).
+bool CopyToBackup(const std::string& from, const std::string& bak) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return FailFromErrno(errno, from);
+    struct stat st;
+    const mode_t mode = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0666;
+    std::string temp;
+    const bool copied = CopyToTemporary(in, from, bak, mode, true, temp);
+    ::close(in);
+    return copied && CommitTemporary(temp, bak, true);
+}
+
+// Makes `bak` hold the old complete file `target`. The older backup is
+// replaced only once the new one exists, so a failure keeps it.
+bool MakeBackup(const std::string& target, const std::string& bak) {
+    // Already a link to the old file (an earlier save failed after making
+    // it): renaming another link over it would do nothing.
+    struct stat a, b;
+    if (::stat(target.c_str(), &a) == 0 && ::lstat(bak.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
         return true;
-    if (errno == ENOENT)
-        return true; // the old file vanished meanwhile: nothing to keep
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string linkPath = SiblingName(bak);
+        if (Ops().Link(target.c_str(), linkPath.c_str()) == 0)
+            return CommitTemporary(linkPath, bak, true);
+        if (errno == EEXIST)
+            continue;
+        if (errno == ENOENT)
+            return true; // the old file vanished meanwhile: nothing to keep
+        break;
+    }
     return CopyToBackup(target, bak);
+}
+
+bool IsReadOnly(const struct stat& st) {
+    return !(st.st_mode & S_IWUSR);
 }
 
 } // namespace
 
 bool ReadWholeFile(const LString& path, LString& contents) {
     File file;
-    if (!file.Open(path, Creation::OpenExisting, AccessRead, ShareNone))
+    if (!file.Open(path, Creation::OpenExisting, AccessRead, ShareRead | ShareWrite))
         return false;
     const int64_t size = file.Size();
     if (size > INT_MAX - 64) {
@@ -188,10 +249,10 @@ bool ReadWholeFile(const LString& path, LString& contents) {
 }
 
 bool WriteFileAtomic(const LString& path, std::string_view data, Backup backup) {
-    std::string target = NativePath(path);
-    if (target.empty())
+    const std::string named = NativePath(path);
+    if (named.empty())
         return false;
-    target = FollowLink(target);
+    const std::string target = FollowLink(named);
     if (!MayDeleteNative(target.c_str())) {
         SetLastError(ErrorSharingViolation);
         return false;
@@ -202,76 +263,75 @@ bool WriteFileAtomic(const LString& path, std::string_view data, Backup backup) 
         SetLastError(ErrorAccessDenied);
         return false;
     }
-    const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
-    if (exists && !(mode & S_IWUSR)) {
+    if (exists && IsReadOnly(st)) {
         // A read-only file refuses to be saved over, as on Windows.
         SetLastError(ErrorAccessDenied);
         return false;
     }
+    const mode_t mode = exists ? (st.st_mode & 0777) : 0666;
 
     std::string temp;
-    if (!WriteTemporary(target, data, mode, temp))
+    if (!WriteTemporary(target, data, mode, exists, temp))
         return false;
-    if (backup == Backup::Keep && exists && !MakeBackup(target)) {
+    // The backup sits beside the name the caller saved, also through a link.
+    if (backup == Backup::Keep && exists && !MakeBackup(target, named + ".bak")) {
         const int code = LastError();
         Ops().Unlink(temp.c_str());
         SetLastError(code);
         return false;
     }
-    if (Ops().Rename(temp.c_str(), target.c_str()) != 0) {
+    if (!CommitTemporary(temp, target, true))
+        return false;
+    return SyncFolder(ParentOf(target));
+}
+
+bool CopyOpenFile(int in, const std::string& from, const std::string& to, bool overwrite) {
+    struct stat st;
+    if (::fstat(in, &st) != 0)
+        return FailFromErrno(errno, from);
+    if (S_ISDIR(st.st_mode)) {
+        SetLastError(ErrorAccessDenied);
+        return false;
+    }
+    const std::string target = FollowLink(to);
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0) {
+        if (!overwrite) {
+            SetLastError(ErrorFileExists);
+            return false;
+        }
+        if (S_ISDIR(old.st_mode) || IsReadOnly(old)) {
+            SetLastError(ErrorAccessDenied);
+            return false;
+        }
+    }
+    std::string temp;
+    if (!CopyToTemporary(in, from, target, (st.st_mode & 0777) | S_IWUSR, true, temp))
+        return false;
+    // The copy keeps the source's last-write time.
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = st.st_mtim;
+    if (::utimensat(AT_FDCWD, temp.c_str(), times, 0) != 0) {
         const int err = errno;
         Ops().Unlink(temp.c_str());
         return FailFromErrno(err, target);
     }
+    if (!CommitTemporary(temp, target, overwrite))
+        return false;
     return SyncFolder(ParentOf(target));
 }
 
 bool CopyFile(const LString& from, const LString& to, bool overwrite) {
+    // Opening the source applies the sharing rules of the files open here.
     File source;
     if (!source.OpenForReading(from))
         return false;
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const long n = source.Read(buffer, sizeof buffer);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    FileTime time;
-    if (!GetWriteTime(source.Fd(), time))
-        return false;
-    struct stat st;
-    const mode_t mode = ::fstat(source.Fd(), &st) == 0 ? (st.st_mode & 07777) : 0666;
-    source.Close();
-
-    std::string target = NativePath(to);
+    const std::string target = NativePath(to);
     if (target.empty())
         return false;
-    target = FollowLink(target);
-    std::string temp;
-    if (!WriteTemporary(target, bytes, mode | S_IWUSR, temp))
-        return false;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool timed = fd >= 0 && SetWriteTime(fd, time);
-    const int timeError = LastError();
-    if (fd >= 0)
-        ::close(fd);
-    if (!timed) {
-        Ops().Unlink(temp.c_str());
-        SetLastError(fd >= 0 ? timeError : ErrorAccessDenied);
-        return false;
-    }
-    const int r = overwrite ? Ops().Rename(temp.c_str(), target.c_str())
-                            : Ops().RenameNoReplace(temp.c_str(), target.c_str());
-    if (r != 0) {
-        const int err = errno;
-        Ops().Unlink(temp.c_str());
-        return FailFromErrno(err, target);
-    }
-    return SyncFolder(ParentOf(target));
+    return CopyOpenFile(source.Fd(), source.NativeName(), target, overwrite);
 }
 
 bool MakeTempFile(const LString& folder, const LString& prefix, LString& path) {

@@ -50,6 +50,8 @@ int ErrnoFor(int code) {
         return ENAMETOOLONG;
     case ErrorDirectory:
         return EISDIR;
+    case ErrorNotSameDevice:
+        return EXDEV;
     default:
         return 0;
     }
@@ -112,6 +114,8 @@ int MapErrno(int err, const std::string& nativePath) {
         return ErrorAccessDenied;
     case EPIPE:
         return ErrorBrokenPipe;
+    case EXDEV:
+        return ErrorNotSameDevice;
     case EIO:
     default:
         return ErrorGenFailure;

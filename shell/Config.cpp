@@ -2,10 +2,15 @@
 
 #include "Version.h"
 #include "engine/Errors.h"
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "shell/FileFilters.h"
 #include "shell/LineStore.h"
+#include "shell/Messages.h"
 
-#include <climits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,6 +28,19 @@ LString libraryFolder;
 
 LString ConfigPath() {
     return ProgramDir() + "\\ZIMRA.cfg";
+}
+
+// Drive letters of Windows-made paths resolve through keys Drive.X whose
+// value is an absolute native folder; other values are ignored.
+void ApplyDriveMap() {
+    std::vector<std::pair<char, std::string>> map;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const LString root = Store().Get(LString("Drive.") + letter);
+        if (root.IsEmpty() || root[1] != '/')
+            continue;
+        map.emplace_back(letter, platform::CodePage::Current().ToUtf8(root.View()));
+    }
+    platform::SetDriveMap(std::move(map));
 }
 
 } // namespace
@@ -64,6 +82,13 @@ void LoadConfig() {
         throw EDos(ConfigPath());
     Store().SetText(text);
     libraryFolder = Store().Get("LIB");
+    ApplyDriveMap();
+    if (Store().Get("FilterImages").IsEmpty()) {
+        Store().Set("FilterImages", DefaultImageMasks);
+        SaveConfig();
+    }
+    if (MessagesLoaded())
+        BuildFileFilters();
 }
 
 void SaveConfig() {

@@ -12,8 +12,20 @@ const LString& VersionText();
 
 // The configuration store: ZIMRA.cfg in the program folder, held in memory.
 // Reads and writes act on memory; only SaveConfig touches the disk.
-void LoadConfig(); // raises EDos when ZIMRA.cfg cannot be read
-void SaveConfig(); // raises EDos when it cannot be written (the old file stays)
+//
+// LoadConfig replaces the whole store by the file (raising EDos when it
+// cannot be read, the store then unchanged), remembers LIB, maps drive
+// letters through the keys Drive.A .. Drive.Z (absolute native folders),
+// adds FilterImages and saves at once when it is absent, and rebuilds the
+// file filters when the messages are loaded.
+void LoadConfig();
+// Writes the store safely; raises EDos when it cannot (the old file stays).
+void SaveConfig();
+
+// Absent and empty values read as "". Booleans: the default when empty, else
+// true exactly for "yes" in any case; written as Yes/No. Integers: an
+// optional "-" and digits only, else the default; long digit runs saturate.
+// Writing an empty value deletes the key's line.
 
 LString GetConfig(const LString& name);
 LString GetConfigDef(const LString& name, const LString& def);

@@ -1,6 +1,7 @@
 #include "shell/HeadlessUi.h"
 
 #include "platform/CodePage.h"
+#include "platform/Interrupt.h"
 
 #include <string>
 
@@ -63,4 +64,18 @@ LString HeadlessUi::ConsoleRead(bool oneCharacter, bool& atEnd) {
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return LString(platform::CodePage::Current().FromUtf8(line));
+}
+
+LString HeadlessUi::BrowseForFolder(const LString& title, const LString& start) {
+    return LString();
+}
+
+bool HeadlessUi::OpenWithAssociatedProgram(const LString& target, const LString& folder,
+                                           int& error) {
+    error = 0;
+    return false;
+}
+
+bool HeadlessUi::PollBreak() {
+    return platform::InterruptPending();
 }

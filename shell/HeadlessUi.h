@@ -21,6 +21,13 @@ public:
     void ConsoleNewLine() override;
     LString ConsoleRead(bool oneCharacter, bool& atEnd) override;
 
+    // There is no window: browsing is cancelled and opening fails.
+    LString BrowseForFolder(const LString& title, const LString& start) override;
+    bool OpenWithAssociatedProgram(const LString& target, const LString& folder,
+                                   int& error) override;
+    // True once SIGINT arrived (the flag stays set, so the run ends with 130).
+    bool PollBreak() override;
+
 private:
     // Program text for the terminal, which expects UTF-8.
     void Print(std::FILE* stream, const LString& text);

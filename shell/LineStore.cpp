@@ -95,7 +95,12 @@ void LineStore::Set(const LString& name, const LString& value) {
             FLines.erase(FLines.begin() + i);
         return;
     }
+    // A line break inside would split the line and could forge other keys.
     LString line = name + "=" + value;
+    char* p = line.MutableData();
+    for (int k = 0; k < line.Length(); ++k)
+        if (p[k] == '\r' || p[k] == '\n')
+            p[k] = '?';
     if (i >= 0)
         FLines[i] = std::move(line);
     else

@@ -22,7 +22,8 @@ public:
     // The value of the first line with this name; empty when absent.
     LString Get(const LString& name) const;
     // A non-empty value replaces the first line with the name (spelled as
-    // given) or is appended; an empty value deletes that line.
+    // given) or is appended; an empty value deletes that line. CR and LF in
+    // the name or value are stored as "?", so a line stays one line.
     void Set(const LString& name, const LString& value);
 
     // Sorts the lines by their text, case-insensitively, for fast lookups

@@ -38,6 +38,14 @@ LString Mes(int number) {
 }
 
 LString MesName(const LString& name) {
+    // An empty caption or hint stays empty, even if a stray line "=text" exists.
+    if (name.IsEmpty())
+        return name;
     LString value = Store().Get(name);
     return value.IsEmpty() ? name : value;
+}
+
+void UnloadMessages() {
+    Store().Clear();
+    loaded = false;
 }

@@ -6,6 +6,8 @@
 // Raises EDos when the file cannot be read.
 void LoadMessages(const LString& path);
 bool MessagesLoaded();
+// Empties the store again (for tests and for reloading another file).
+void UnloadMessages();
 
 // Text of a numeric key; "Mes#" + number when absent or empty.
 LString Mes(int number);

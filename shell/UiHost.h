@@ -26,6 +26,19 @@ public:
     virtual void ConsoleWrite(const LString& text) = 0;
     virtual void ConsoleNewLine() = 0;
     virtual LString ConsoleRead(bool oneCharacter, bool& atEnd) = 0;
+
+    // A folder picker limited to file-system folders, starting at `start`;
+    // the chosen folder as a program path, "" when cancelled.
+    virtual LString BrowseForFolder(const LString& title, const LString& start) = 0;
+    // Opens a file (relative names against `folder`) or a URL with the
+    // desktop's associated program, shown normally. False when that failed;
+    // `error` then holds the system's number for it (0 when it gives none).
+    virtual bool OpenWithAssociatedProgram(const LString& target, const LString& folder,
+                                           int& error) = 0;
+    // The cancel poll of module labels and console commands: true when the
+    // user asked to stop (the desktop takes Esc or Ctrl+C from the focused
+    // control and confirms with question 9).
+    virtual bool PollBreak() = 0;
 };
 
 // The installed implementation (HeadlessUi until the program installs one).

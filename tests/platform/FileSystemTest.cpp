@@ -271,7 +271,7 @@ TEST_F(FileSystemTest, SafeSaveLeavesTheOldOrTheNewFileWhateverStepFails) {
             EXPECT_EQ(now, oldBytes) << "failing operation " << failAt;
         }
         // No temporary file is left behind, and the next save works.
-        EXPECT_EQ(temp.List().size(), 2u) << "failing operation " << failAt;
+        EXPECT_EQ(temp.List().size(), 2u) << "failing operation " << failAt << ": " << ::testing::PrintToString(temp.List());
         ASSERT_TRUE(WriteFileAtomic(target, oldBytes + "!", Backup::Keep));
         oldBytes += "!";
         if (failAt > operations)
