@@ -18,7 +18,7 @@ void InitializeCurlOnce() {
     static CURLcode result = CURLE_OK;
     std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (result != CURLE_OK)
-        throw Exception(MesName("FtpNoClient"));
+        throw Exception(Mes(45));
 }
 
 struct SlistDeleter {
@@ -58,11 +58,11 @@ void CurlFtpClient::SetUpHandle() {
     FHandle = std::make_unique<Handle>();
     CURL* easy = FHandle->easy;
     if (!easy)
-        throw Exception(MesName("FtpNoClient"));
+        throw Exception(Mes(45));
 
     std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
     if (!url)
-        throw Exception(MesName("FtpNoClient"));
+        throw Exception(Mes(45));
     LString host = FSettings.Host.Trim();
     if (host.Contains(':') && host[1] != '[')
         host = LString("[") + host + "]"; // an IPv6 address

@@ -295,6 +295,7 @@ TEST_F(CurlFtpClientTest, MissingLocalFileIsAnOperatingSystemError) {
 
 TEST_F(CurlFtpClientTest, PasswordFromNetrcFile) {
     FServer.Work().Write("netrc", "machine other.example login web password nothing\n"
+                                  "machine 127.0.0.1 login admin password wrong\n"
                                   "machine 127.0.0.1 login web password \"s3cret pass\"\n");
     CurlFtpClient client;
     SetUpClient(client);
