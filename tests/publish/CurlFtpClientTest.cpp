@@ -189,6 +189,17 @@ TEST_F(CurlFtpClientTest, RefusedCommandKeepsTheConnection) {
     EXPECT_EQ(FFailed, failed);
 }
 
+TEST_F(CurlFtpClientTest, RefusedUploadKeepsTheConnection) {
+    CurlFtpClient client;
+    SetUpClient(client);
+    ASSERT_TRUE(client.Connect());
+    EXPECT_FALSE(client.Store(Local("a.txt", "a"), "no-such-dir/a.txt"));
+    EXPECT_TRUE(client.IsConnected());
+    ASSERT_TRUE(client.Store(Local("a.txt", "a"), "a.txt"));
+    EXPECT_EQ(FServer.Root().Read("a.txt"), "a");
+    EXPECT_EQ(FServer.CountOf("CONNECT"), 1);
+}
+
 TEST_F(CurlFtpClientTest, UnhandledFailureRaisesTheServerReply) {
     CurlFtpClient client;
     SetUpClient(client);
@@ -420,6 +431,21 @@ TEST_F(StallingServerTest, UnansweredCommandTimesOut) {
     EXPECT_FALSE(client.IsConnected());
 }
 
+TEST_F(StallingServerTest, CancelStopsAWaitingCommand) {
+    CurlFtpClient client;
+    SetUpClient(client);
+    FHandleFailures = false;
+    ASSERT_TRUE(client.Connect());
+    int polls = 0;
+    client.PollCancel = [&] { return ++polls > 3; };
+    try {
+        client.MakeDir("never");
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.what(), HasSubstr("FtpAborted"));
+    }
+}
+
 class DroppingServerTest : public CurlFtpClientTest {
 protected:
     DroppingServerTest() : CurlFtpClientTest(Options()) {}
@@ -469,6 +495,33 @@ TEST_F(TlsServerTest, LoginAndDataAreProtectedWhenOffered) {
     EXPECT_EQ(commands[1].substr(0, 4), "AUTH"); // before USER
     EXPECT_EQ(FServer.CountOf("PROT P"), 1);
     EXPECT_EQ(FServer.CountOf("CONNECT"), 1);
+}
+
+TEST_F(CurlFtpClientTest, ControlAndDataGoThroughASocksProxy) {
+    TestProcess proxy({"/usr/bin/python3", std::string(ZIMRA_PUBLISH_TEST_DIR) + "/socks_proxy.py",
+                       "--log", FServer.Work().Native("proxy.log")},
+                      FServer.Work().Native("proxy.err"));
+    CurlFtpClient client;
+    SetUpClient(client);
+    client.SetProxy("127.0.0.1", proxy.Port());
+    ASSERT_TRUE(client.Connect());
+    const std::string bytes = RandomBytes(100000, 11);
+    ASSERT_TRUE(client.Store(Local("p.bin", bytes), "p.bin"));
+    ASSERT_TRUE(client.List());
+    client.Disconnect();
+    EXPECT_EQ(FServer.Root().Read("p.bin"), bytes);
+    const std::string log = FServer.Work().Read("proxy.log");
+    // The control connection, then one data connection each for STOR and LIST.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
+    EXPECT_THAT(log, HasSubstr("CONNECT 127.0.0.1:" + std::to_string(FServer.Port())));
+}
+
+TEST_F(CurlFtpClientTest, ProxyThatIsNotThereFailsTheConnect) {
+    CurlFtpClient client;
+    SetUpClient(client);
+    client.SetProxy("127.0.0.1", 1); // nothing listens on port 1
+    EXPECT_FALSE(client.Connect());
+    EXPECT_EQ(FServer.CountOf("CONNECT"), 0);
 }
 
 TEST_F(TlsServerTest, UntrustedCertificateIsRefused) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tests/publish/TestProcess.h"
 #include "tests/support/ScratchFolder.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -24,7 +27,7 @@ public:
     static constexpr const char* User = "web";
     static constexpr const char* Password = "s3cret pass";
 
-    int Port() const { return FPort; }
+    int Port() const { return FProcess->Port(); }
     // The folder served as the user's home, and a scratch folder for the
     // test's own files.
     const ScratchFolder& Root() const { return FRoot; }
@@ -39,6 +42,5 @@ public:
 private:
     ScratchFolder FRoot;
     ScratchFolder FWork;
-    int FPid = -1;
-    int FPort = 0;
+    std::unique_ptr<TestProcess> FProcess; // stopped before the folders go
 };

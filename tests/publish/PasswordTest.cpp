@@ -7,21 +7,14 @@
 #include "shell/publish/PasswordScramble.h"
 #include "tests/publish/RecordingUi.h"
 #include "tests/publish/ScopedEnvironment.h"
+#include "tests/publish/TestProcess.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <map>
 #include <tuple>
-
-extern char** environ;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -360,43 +353,14 @@ TEST(LibSecretStoreTest, BusThatDoesNotAnswerMeansUnavailable) {
 // A private session bus on which nothing offers the Secret Service.
 TEST(LibSecretStoreTest, BusWithoutSecretServiceMeansUnavailable) {
     ScratchFolder folder;
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string address = "--address=unix:path=" + folder.Native("bus");
-    const char* argv[] = {"dbus-daemon",       "--session",     "--nofork",
-                          "--print-address=1", address.c_str(), nullptr};
-    pid_t pid = -1;
-    const int spawned =
-        ::posix_spawnp(&pid, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0) {
-        ::close(out[0]);
-        GTEST_SKIP() << "dbus-daemon is not installed";
-    }
-    std::string printed;
-    char buffer[512];
-    ssize_t got;
-    while (printed.find('\n') == std::string::npos && (got = ::read(out[0], buffer, 512)) > 0)
-        printed.append(buffer, static_cast<size_t>(got));
-    ::close(out[0]);
-    printed = printed.substr(0, printed.find('\n'));
-    {
-        ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", printed);
-        LibSecretStore store;
-        EXPECT_FALSE(store.IsAvailable());
-        SecretText password;
-        EXPECT_EQ(store.Lookup(SecretKey{"h", 21, "u"}, password),
-                  SecretStore::Result::Unavailable);
-    }
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    EXPECT_FALSE(printed.empty());
+    TestProcess bus({"dbus-daemon", "--session", "--nofork", "--print-address=1",
+                     "--address=unix:path=" + folder.Native("bus")},
+                    folder.Native("bus.err"));
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", bus.FirstLine());
+    LibSecretStore store;
+    EXPECT_FALSE(store.IsAvailable());
+    SecretText password;
+    EXPECT_EQ(store.Lookup(SecretKey{"h", 21, "u"}, password), SecretStore::Result::Unavailable);
 }
 
 } // namespace
