@@ -142,8 +142,22 @@ SecretStore::Result FromError(const GError* error) {
 
 bool LibSecretStore::IsAvailable() {
     if (!FAvailable)
-        FAvailable = Probe();
+        FAvailable = Probe() && KeepProcessWhenBusCloses();
     return *FAvailable;
+}
+
+// libsecret works on GLib's shared session bus connection, which by default
+// ends the process with SIGTERM when the bus goes away; an editor with
+// unsaved documents must not be ended that way.
+bool LibSecretStore::KeepProcessWhenBusCloses() {
+    Deadline deadline(FProbeMs);
+    ErrorHolder error;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, deadline.Cancellable(), &error.error);
+    if (!bus)
+        return false;
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    g_object_unref(bus);
+    return true;
 }
 
 bool LibSecretStore::Probe() {

@@ -21,6 +21,7 @@ public:
 
 private:
     bool Probe();
+    bool KeepProcessWhenBusCloses();
 
     int FProbeMs;
     int FOperationMs;

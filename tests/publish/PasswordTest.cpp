@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <tuple>
 
 using ::testing::HasSubstr;
@@ -361,6 +362,55 @@ TEST(LibSecretStoreTest, BusWithoutSecretServiceMeansUnavailable) {
     EXPECT_FALSE(store.IsAvailable());
     SecretText password;
     EXPECT_EQ(store.Lookup(SecretKey{"h", 21, "u"}, password), SecretStore::Result::Unavailable);
+}
+
+// libsecret against a Secret Service of the tests' own on a private bus.
+TEST(LibSecretStoreTest, PasswordsAreStoredFoundReplacedAndRemoved) {
+    ScratchFolder folder;
+    auto bus = std::make_unique<TestProcess>(
+        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=1",
+                                 "--address=unix:path=" + folder.Native("bus")},
+        folder.Native("bus.err"));
+    auto service = std::make_unique<TestProcess>(
+        std::vector<std::string>{"/usr/bin/python3",
+                                 std::string(ZIMRA_PUBLISH_TEST_DIR) + "/secret_service.py",
+                                 "--bus", bus->FirstLine(), "--log", folder.Native("secrets.log")},
+        folder.Native("service.err"));
+    ASSERT_EQ(service->FirstLine(), "READY") << folder.Read("service.err");
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", bus->FirstLine());
+
+    LibSecretStore store;
+    ASSERT_TRUE(store.IsAvailable());
+    const SecretKey key{"ftp.example.org", 2121, "web"};
+    const std::string cyrillic = "\xcf\xe0\xf0\xee\xeb\xfc"; // code page bytes
+    ASSERT_EQ(store.Save(key, "My site", SecretText(cyrillic)), SecretStore::Result::Ok);
+    SecretText found;
+    ASSERT_EQ(store.Lookup(key, found), SecretStore::Result::Ok);
+    EXPECT_EQ(found.Bytes(), cyrillic);
+
+    ASSERT_EQ(store.Save(key, "My site", SecretText("second")), SecretStore::Result::Ok);
+    ASSERT_EQ(store.Lookup(key, found), SecretStore::Result::Ok);
+    EXPECT_EQ(found.Bytes(), "second");
+    EXPECT_EQ(store.Lookup(SecretKey{"ftp.example.org", 21, "web"}, found),
+              SecretStore::Result::NotFound);
+    EXPECT_EQ(store.Lookup(SecretKey{"ftp.example.org", 2121, "other"}, found),
+              SecretStore::Result::NotFound);
+
+    EXPECT_EQ(store.Remove(key), SecretStore::Result::Ok);
+    EXPECT_EQ(store.Lookup(key, found), SecretStore::Result::NotFound);
+
+    const std::string log = folder.Read("secrets.log");
+    EXPECT_THAT(log, HasSubstr("('port', '2121')"));
+    EXPECT_THAT(log, HasSubstr("('server', 'ftp.example.org')"));
+    EXPECT_THAT(log, HasSubstr("('user', 'web')"));
+    EXPECT_THAT(log, HasSubstr("'My site'"));
+    EXPECT_THAT(log, HasSubstr("REMOVE"));
+    EXPECT_THAT(log, Not(HasSubstr("second")));
+
+    // Once the bus is gone, operations fail instead of waiting.
+    service.reset();
+    bus.reset();
+    EXPECT_EQ(store.Lookup(key, found), SecretStore::Result::Failed);
 }
 
 } // namespace
