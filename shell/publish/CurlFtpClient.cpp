@@ -180,8 +180,9 @@ bool CurlFtpClient::Delete(const LString& name) {
 bool CurlFtpClient::QuoteCommand(FtpCommand command, const std::string& text, LString* pwdPath) {
     if (!FConnected)
         return Fail(command, MesName("FtpNotConnected"));
-    if (text.find_first_of("\r\n") != std::string::npos)
-        return Fail(command, MesName("FtpBadName"));
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 32)
+            return Fail(command, MesName("FtpBadName"));
     // "*": libcurl keeps the connection when the server refuses; the reply
     // decides.
     Slist quote(curl_slist_append(nullptr, ("*" + text).c_str()));
@@ -217,8 +218,11 @@ bool CurlFtpClient::Store(const LString& localPath, const LString& remoteName) {
     if (!file.OpenForReading(localPath))
         throw EDos(localPath);
     const std::string path = PercentEncodeFtpPath(remoteName);
-    if (path.empty() || path.back() == '/')
-        return Fail(FtpCommand::Store, MesName("FtpBadName") + ": " + remoteName);
+    bool control = false;
+    for (const char c : remoteName.View())
+        control = control || static_cast<unsigned char>(c) < 32;
+    if (path.empty() || path.back() == '/' || control)
+        return Fail(FtpCommand::Store, MesName("FtpBadName"));
     curl_easy_setopt(FHandle->easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(file.Size()));
     const CURLcode code = Perform(Kind::Store, path, nullptr, &file);
     if (code != CURLE_OK)

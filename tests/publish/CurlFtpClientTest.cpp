@@ -200,6 +200,19 @@ TEST_F(CurlFtpClientTest, RefusedUploadKeepsTheConnection) {
     EXPECT_EQ(FServer.CountOf("CONNECT"), 1);
 }
 
+TEST_F(CurlFtpClientTest, LineBreaksCannotSmuggleCommands) {
+    FServer.Root().Write("keep.html", "keep");
+    CurlFtpClient client;
+    SetUpClient(client);
+    ASSERT_TRUE(client.Connect());
+    EXPECT_FALSE(client.ChangeDir("x\r\nDELE keep.html"));
+    EXPECT_FALSE(client.Delete("x\nDELE keep.html"));
+    EXPECT_FALSE(client.Store(Local("a.txt", "a"), "a\r\nDELE keep.html"));
+    EXPECT_EQ(FServer.Root().Read("keep.html"), "keep");
+    EXPECT_EQ(FServer.CountOf("DELE"), 0);
+    EXPECT_TRUE(client.IsConnected());
+}
+
 TEST_F(CurlFtpClientTest, UnhandledFailureRaisesTheServerReply) {
     CurlFtpClient client;
     SetUpClient(client);
