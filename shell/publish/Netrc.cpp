@@ -93,5 +93,6 @@ bool NetrcHasPassword(const LString& netrcFile, const LString& host, const LStri
 }
 
 LString DefaultNetrcFile() {
-    return platform::HomeFolder() + "\\.netrc";
+    const LString home = platform::HomeFolder();
+    return home.IsEmpty() ? LString() : home + "\\.netrc";
 }
