@@ -483,6 +483,36 @@ TEST_F(DroppingServerTest, DroppedConnectionFailsTheUploadAndIsNotRenewed) {
     EXPECT_FALSE(FServer.Root().Exists("small.txt"));
 }
 
+class HangingUpServerTest : public CurlFtpClientTest {
+protected:
+    HangingUpServerTest() : CurlFtpClientTest(Options()) {}
+    static FtpTestServer::Options Options() {
+        FtpTestServer::Options options;
+        options.closeAfter = {"CWD"};
+        return options;
+    }
+};
+
+TEST_F(HangingUpServerTest, ConnectionClosedByTheServerIsNotRenewedSilently) {
+    CurlFtpClient client;
+    SetUpClient(client);
+    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(client.MakeDir("site"));
+    ASSERT_TRUE(client.ChangeDir("site")); // answered, then the server hangs up
+    // A new login would start in the home folder, not in site.
+    FHandleFailures = false;
+    try {
+        client.Store(Local("a.html", "a"), "a.html");
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Ftp"));
+    }
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(FServer.CountOf("CONNECT"), 1);
+    EXPECT_FALSE(FServer.Root().Exists("a.html"));
+    EXPECT_FALSE(FServer.Root().Exists("site/a.html"));
+}
+
 class TlsServerTest : public CurlFtpClientTest {
 protected:
     TlsServerTest() : CurlFtpClientTest(Options()) {}

@@ -21,6 +21,10 @@ FtpTestServer::FtpTestServer(const Options& options) {
         args.push_back("--drop-after");
         args.push_back(std::to_string(options.dropAfterBytes));
     }
+    for (const std::string& command : options.closeAfter) {
+        args.push_back("--close-after");
+        args.push_back(command);
+    }
     for (const std::string& command : options.stall) {
         args.push_back("--stall");
         args.push_back(command);

@@ -15,7 +15,8 @@ public:
     struct Options {
         bool tls = false;
         long dropAfterBytes = 0;
-        std::vector<std::string> stall; // commands never answered
+        std::vector<std::string> stall;      // commands never answered
+        std::vector<std::string> closeAfter; // commands after which the server hangs up
     };
 
     explicit FtpTestServer(const Options& options);

@@ -58,6 +58,8 @@ def main():
                         help="close the connection after this many bytes of an upload")
     parser.add_argument("--stall", action="append", default=[],
                         help="never answer this command")
+    parser.add_argument("--close-after", action="append", default=[],
+                        help="close the control connection after answering this command")
     args = parser.parse_args()
 
     key_folder = tempfile.mkdtemp(prefix="zimra-ftp-key-")
@@ -83,6 +85,8 @@ def main():
             if cmd in args.stall:
                 return
             super().pre_process_command(line, cmd, arg)
+            if cmd in args.close_after:
+                self.close_when_done()
 
     if args.tls_cert_out:
         class PatientDTP(Handler.dtp_handler):
@@ -121,6 +125,7 @@ def main():
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
     Handler.authorizer = authorizer
     Handler.banner = "zimra test server ready"
+    Handler.auth_failed_timeout = 0.1
 
     import logging
     logging.basicConfig(level=logging.WARNING)
