@@ -1,0 +1,149 @@
+#!/usr/bin/python3
+"""A small FTP server on 127.0.0.1 for the publishing tests.
+
+Prints "PORT <n>" on standard output once it listens, then serves until it
+receives SIGTERM. Options make it misbehave the way real servers sometimes do.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import sys
+import tempfile
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def make_certificate(folder, cert_out):
+    """A throw-away self-signed certificate for 127.0.0.1; the key stays in
+    `folder`, which is removed when the server ends."""
+    from OpenSSL import crypto
+
+    key = crypto.PKey()
+    key.generate_key(crypto.TYPE_RSA, 2048)
+    cert = crypto.X509()
+    cert.set_version(2)
+    cert.get_subject().CN = "127.0.0.1"
+    cert.set_serial_number(int.from_bytes(os.urandom(8), "big"))
+    cert.gmtime_adj_notBefore(-60)
+    cert.gmtime_adj_notAfter(3600)
+    cert.set_issuer(cert.get_subject())
+    cert.set_pubkey(key)
+    cert.add_extensions([
+        crypto.X509Extension(b"basicConstraints", True, b"CA:TRUE"),
+        crypto.X509Extension(b"subjectAltName", False, b"IP:127.0.0.1, DNS:localhost"),
+    ])
+    cert.sign(key, "sha256")
+    pem_cert = crypto.dump_certificate(crypto.FILETYPE_PEM, cert)
+    both = os.path.join(folder, "server.pem")
+    with open(both, "wb") as f:
+        f.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key))
+        f.write(pem_cert)
+    with open(cert_out, "wb") as f:
+        f.write(pem_cert)
+    return both
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", default="web")
+    parser.add_argument("--password", default="secret")
+    parser.add_argument("--log", help="file that receives every command (PASS masked)")
+    parser.add_argument("--tls-cert-out", help="offer TLS; the certificate goes to this file")
+    parser.add_argument("--drop-after", type=int, default=0,
+                        help="close the connection after this many bytes of an upload")
+    parser.add_argument("--stall", action="append", default=[],
+                        help="never answer this command")
+    parser.add_argument("--close-after", action="append", default=[],
+                        help="close the control connection after answering this command")
+    args = parser.parse_args()
+
+    key_folder = tempfile.mkdtemp(prefix="zimra-ftp-key-")
+    log = (open(args.log, "a", buffering=1, encoding="utf-8", errors="surrogateescape")
+           if args.log else None)
+
+    base_handler = FTPHandler
+    if args.tls_cert_out:
+        from pyftpdlib.handlers import TLS_FTPHandler
+        base_handler = TLS_FTPHandler
+
+    class Handler(base_handler):
+        # Names are bytes; keep any byte the client sends.
+        unicode_errors = "surrogateescape"
+
+        def on_connect(self):
+            if log:
+                log.write("CONNECT\n")
+
+        def pre_process_command(self, line, cmd, arg):
+            if log:
+                log.write(("PASS ****" if cmd == "PASS" else line) + "\n")
+            if cmd in args.stall:
+                return
+            super().pre_process_command(line, cmd, arg)
+            if cmd in args.close_after:
+                self.close_when_done()
+
+    if args.tls_cert_out:
+        class PatientDTP(Handler.dtp_handler):
+            # pyftpdlib closes a TLS data connection that is polled before its
+            # command arrives; wait for the command instead.
+            def readable(self):
+                if not self.receive and not self._initialized:
+                    return self._ssl_want_read
+                return super().readable()
+
+        Handler.dtp_handler = PatientDTP
+
+    if args.drop_after > 0:
+        limit = args.drop_after
+
+        class DroppingDTP(Handler.dtp_handler):
+            def handle_read(self):
+                super().handle_read()
+                if self.tot_bytes_received >= limit and self.connected:
+                    channel = self.cmd_channel
+                    self.close()
+                    channel.close()
+
+            handle_read_event = handle_read
+
+        Handler.dtp_handler = DroppingDTP
+
+    if args.tls_cert_out:
+        Handler.certfile = make_certificate(key_folder, args.tls_cert_out)
+        # Data connections resume the control connection's TLS session, as
+        # clients do; OpenSSL refuses that without a session id context.
+        context = Handler.get_ssl_context()
+        context.set_session_id(b"zimra-test")
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    Handler.authorizer = authorizer
+    Handler.banner = "zimra test server ready"
+    Handler.auth_failed_timeout = 0.1
+
+    import logging
+    logging.basicConfig(level=logging.WARNING)
+
+    server = FTPServer(("127.0.0.1", 0), Handler)
+
+    def stop(signum, frame):
+        server.close_all()
+        shutil.rmtree(key_folder, ignore_errors=True)
+        sys.exit(0)
+
+    signal.signal(signal.SIGTERM, stop)
+    print("PORT %d" % server.socket.getsockname()[1], flush=True)
+    try:
+        server.serve_forever(handle_exit=False)
+    finally:
+        shutil.rmtree(key_folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
