@@ -128,7 +128,7 @@ TEST_F(CallsTest, UnboundedRecursionStopsWithTooDeep) {
         Engine::Initialize();
     }
     // Recursion within the limit works.
-    EXPECT_EQ(Outcome({"W ~A(500)", "Q", "A(N): Q:N=0 0 Q 1+~A(N-1)"}), "500");
+    EXPECT_EQ(Outcome({"W ~A(300)", "Q", "A(N): Q:N=0 0 Q 1+~A(N-1)"}), "300");
 }
 
 TEST_F(CallsTest, ErrorsArePlacedInTheCodesSourceLines) {

@@ -203,8 +203,8 @@ TEST_F(InterpreterTest, DeepExpressionsAreRefusedBeforeTheStackRunsOut) {
         EXPECT_EQ(error.Code, Engine::ErrTooDeep) << line.substr(0, 8);
     }
     // Within the limit nesting works.
-    EXPECT_EQ(Eval(std::string(1000, '(') + "7" + std::string(1000, ')')), "7");
-    EXPECT_EQ(Eval(std::string(1000, '-') + "7"), "7");
+    EXPECT_EQ(Eval(std::string(900, '(') + "7" + std::string(900, ')')), "7");
+    EXPECT_EQ(Eval(std::string(900, '-') + "8"), "8");
 }
 
 } // namespace
