@@ -109,7 +109,58 @@ long double TextToNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+namespace {
+
+// Scales the value by an exact power of ten into [1e17, 1e18) and rounds
+// it to the nearest integer there. One multiplication or division rounds
+// once, so the scaled value is within 2^-5 of the exact one (it is below
+// 2^60); when it is not near a tie it rounds as the exact value would. False
+// when it is near one, or the power needed is not exact: the caller then
+// takes the slow way. (llrint keeps the x87 rounding mode as it is; floor
+// and casts switch it, which costs more than the rest.)
+bool ScaledDigits(long double positive, DecimalDigits& d) {
+    int binaryExponent;
+    std::frexp(positive, &binaryExponent);
+    // floor(log10(2) * (e - 1)), possibly one too small; corrected below.
+    int exponent = ((binaryExponent - 1) * 78913) >> 18;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int scale = 17 - exponent;
+        if (scale > 27 || scale < -27)
+            return false;
+        const long double scaled =
+            scale >= 0 ? positive * PowersOfTen[scale] : positive / PowersOfTen[-scale];
+        if (scaled < 1e17L) {
+            --exponent;
+            continue;
+        }
+        if (scaled >= 1e18L) {
+            ++exponent;
+            continue;
+        }
+        const long long nearest = std::llrint(scaled);
+        if (std::fabs(scaled - static_cast<long double>(nearest)) > 0.375L)
+            return false;
+        auto digits = static_cast<uint64_t>(nearest);
+        if (digits == 1000000000000000000ull) {
+            digits /= 10;
+            ++exponent;
+        }
+        for (int i = 17; i >= 0; --i) {
+            d.digits[i] = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        }
+        d.exponent = exponent;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 DecimalDigits ToDecimalDigits(long double positive) {
+    DecimalDigits scaled;
+    if (ScaledDigits(positive, scaled))
+        return scaled;
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, positive, std::chars_format::scientific, 17);
@@ -134,13 +185,15 @@ bool FormatNumberText(long double value, LString& out) {
         out = "0";
         return true;
     }
-    if (magnitude < 1e18L && std::trunc(magnitude) == magnitude) {
-        // An integer of at most 18 digits is its own rounding.
-        char digits[24];
-        const auto result =
-            std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
-        out.Assign(digits, static_cast<int>(result.ptr - digits));
-        return true;
+    if (magnitude < 1e18L) {
+        const long long integer = std::llrint(value);
+        if (static_cast<long double>(integer) == value) {
+            // An integer of at most 18 digits is its own rounding.
+            char digits[24];
+            const auto result = std::to_chars(digits, digits + sizeof digits, integer);
+            out.Assign(digits, static_cast<int>(result.ptr - digits));
+            return true;
+        }
     }
     const DecimalDigits d = ToDecimalDigits(magnitude);
     const int integerCount = d.exponent + 1;

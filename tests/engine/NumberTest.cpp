@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -109,6 +112,51 @@ TEST(NumberTest, LargestAndSmallestFiniteValuesFormat) {
     EXPECT_EQ(text.size(), 4933u);
     EXPECT_EQ(text.substr(0, 18), "118973149535723177");
     EXPECT_EQ(Format(std::numeric_limits<long double>::denorm_min()), "0");
+}
+
+// The library's correctly rounded 18 significant digits, as "d.ddd...e+XX".
+std::string LibraryDigits(long double value) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 17);
+    return std::string(buffer, result.ptr);
+}
+
+std::string OwnDigits(long double value) {
+    const Engine::DecimalDigits d = Engine::ToDecimalDigits(value);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%c.%.17se%c%02d", d.digits[0], d.digits + 1,
+                  d.exponent < 0 ? '-' : '+', d.exponent < 0 ? -d.exponent : d.exponent);
+    return buffer;
+}
+
+TEST(NumberTest, DecimalDigitsAgreeWithCorrectRounding) {
+    std::mt19937_64 random(20240611);
+    for (int i = 0; i < 300000; ++i) {
+        long double value;
+        switch (i % 4) {
+        case 0: // any mantissa, a wide range of exponents
+            value = std::ldexp(static_cast<long double>(random() | (1ull << 63)),
+                               static_cast<int>(random() % 260) - 160);
+            break;
+        case 1: // decimals as macro code writes them
+            value = static_cast<long double>(random() % 100000000) /
+                    static_cast<long double>(std::pow(10.0L, random() % 9));
+            break;
+        case 2: // integers of 17 to 20 digits, many ending near a tie
+            value = static_cast<long double>(random() >> (random() % 8));
+            break;
+        default: // results of arithmetic
+            value = static_cast<long double>(random() % 1000 + 1) /
+                    static_cast<long double>(random() % 997 + 1);
+            break;
+        }
+        if (value <= 0)
+            continue;
+        ASSERT_EQ(OwnDigits(value), LibraryDigits(value)) << static_cast<double>(value);
+    }
+    for (const long double tie : {1234567890123456785.0L, 0.5L, 2.5e-10L, 9.999999999999999995L})
+        EXPECT_EQ(OwnDigits(tie), LibraryDigits(tie));
 }
 
 TEST(NumberTest, WrapToInt32KeepsTheLow32BitsBelow2To63) {
