@@ -1,6 +1,9 @@
 #include "EngineFixture.h"
 
 #include "engine/DeviceStringList.h"
+#include "platform/Interrupt.h"
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -57,6 +60,20 @@ TEST_F(InterpreterTest, TheCancelCheckIsPolledBeforeEveryCommand) {
         EXPECT_EQ(error.Length, 1);
     }
     EXPECT_EQ(ui.output, "1");
+}
+
+TEST_F(InterpreterTest, ACtrlCSeenByTheCancelCheckStopsTheRun) {
+    platform::InstallInterruptHandler();
+    std::raise(SIGINT);
+    try {
+        Run("W 1", [] { return platform::TakeInterrupt(); });
+        FAIL();
+    } catch (const MError& error) {
+        EXPECT_EQ(error.Code, Engine::ErrCancelled);
+    }
+    EXPECT_EQ(ui.output, "");
+    EXPECT_EQ(Run("W 2", [] { return platform::TakeInterrupt(); }), "2");
+    std::signal(SIGINT, SIG_DFL);
 }
 
 TEST_F(InterpreterTest, CommandsAndTheirArguments) {
