@@ -1,9 +1,6 @@
 #include "engine/SystemNames.h"
 
 #include "engine/Names.h"
-#include "platform/CodePage.h"
-
-#include <cstring>
 
 namespace Engine {
 namespace {
