@@ -38,7 +38,7 @@ public:
     int TextLength() const { return FText.Length(); }
 
     bool AtEnd() const { return FPos >= FText.Length(); }
-    int Remaining() const { return FText.Length() - FPos; }
+    int Remaining() const { return FPos < FText.Length() ? FText.Length() - FPos : 0; }
     // The byte at the front; only when !AtEnd().
     char Peek() const { return FText.Data()[FPos]; }
     // The byte `k` places after the front; 0 beyond the end.
@@ -46,7 +46,9 @@ public:
     // True when the text goes on with `c`.
     bool NextIs(char c) const { return FPos < FText.Length() && FText.Data()[FPos] == c; }
     std::string_view Rest() const {
-        return std::string_view(FText.Data() + FPos, static_cast<size_t>(FText.Length() - FPos));
+        const int remaining = Remaining();
+        return remaining ? std::string_view(FText.Data() + FPos, static_cast<size_t>(remaining))
+                         : std::string_view();
     }
     void Skip(int count = 1) { FPos += count; }
     char Take() { return FText.Data()[FPos++]; }
@@ -58,7 +60,9 @@ public:
     int NameMark = 0;
     void MarkHere() { Mark = FPos; }
 
-    // What a call saves of the line it leaves.
+    // What a call saves of the line it leaves. The consumed offset stays as
+    // it was until the next line is loaded, so an error raised meanwhile
+    // still selects the call.
     struct LineState {
         LString text;
         int consumed;
