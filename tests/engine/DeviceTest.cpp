@@ -4,7 +4,7 @@
 #include "engine/DeviceStringList.h"
 #include "platform/FileOps.h"
 #include "shell/Config.h"
-#include "support/ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cerrno>
 #include <string>
