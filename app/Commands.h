@@ -4,3 +4,5 @@
 // the sub-command's name and returns the process exit code: 0 success, 1 the
 // job reported an error, 2 bad usage, 130 after SIGINT.
 int UsageError(const char* message);
+
+int RunCommand(int argc, char** argv); // run 'LINE'

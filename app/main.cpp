@@ -13,6 +13,7 @@ struct SubCommand {
 
 // Sub-commands in the order the usage text lists them.
 const SubCommand subCommands[] = {
+    {"run", RunCommand},
     {nullptr, nullptr},
 };
 

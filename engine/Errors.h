@@ -57,6 +57,9 @@ public:
     explicit MError(int code, const LString& extra = LString());
 
     int Code = 0;
+    // Set once File, Line, Column and Length tell where the error is; the
+    // engine places errors without a location at its current position.
+    bool Located = false;
     LString File;
     int Line = 0;
     int Column = 0;

@@ -7,28 +7,28 @@ namespace platform {
 namespace {
 
 std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void OnInterrupt(int) {
-    interrupted.store(true, std::memory_order_relaxed);
+extern "C" void OnInterrupt(int) {
+    interrupted.store(true);
 }
 
 } // namespace
 
 void InstallInterruptHandler() {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
+    action.sa_flags = 0; // no SA_RESTART
+    sigaction(SIGINT, &action, nullptr);
 }
 
-bool TestAndClearInterrupt() {
-    return interrupted.exchange(false, std::memory_order_relaxed);
+bool TakeInterrupt() {
+    return interrupted.exchange(false);
 }
 
 bool InterruptPending() {
-    return interrupted.load(std::memory_order_relaxed);
+    return interrupted.load();
 }
 
 } // namespace platform

@@ -1,13 +1,14 @@
 #pragma once
 
+// Ctrl+C for the headless program: a SIGINT handler that only records the
+// signal, so that a cancel poll can see it. System calls interrupted by it
+// fail with EINTR instead of restarting, so a blocked read or write returns.
 namespace platform {
 
-// Ctrl+C for the headless program: once the handler is installed, SIGINT
-// only sets a flag, which long runs poll through their cancel callbacks.
 void InstallInterruptHandler();
-// True when SIGINT arrived since the flag was last cleared; clears it.
-bool TestAndClearInterrupt();
-// True when SIGINT arrived and the flag was not cleared since; leaves it set.
+// True when a SIGINT came since the last call; clears the record.
+bool TakeInterrupt();
+// True when a SIGINT came and was not taken yet.
 bool InterruptPending();
 
 } // namespace platform

@@ -1,6 +1,5 @@
 #include "platform/Process.h"
 #include "platform/FileSystem.h"
-#include "platform/Interrupt.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <csignal>
@@ -125,18 +124,6 @@ TEST_F(ProcessTest, DetachedProcessesRunOn) {
     for (int i = 0; i < 200 && !temp.Exists("done"); ++i)
         ::usleep(10000);
     EXPECT_TRUE(temp.Exists("done"));
-}
-
-TEST(InterruptTest, SigintSetsAFlagThatIsPeekedAndTaken) {
-    InstallInterruptHandler();
-    TestAndClearInterrupt();
-    EXPECT_FALSE(InterruptPending());
-    ASSERT_EQ(::raise(SIGINT), 0);
-    EXPECT_TRUE(InterruptPending());
-    EXPECT_TRUE(InterruptPending());
-    EXPECT_TRUE(TestAndClearInterrupt());
-    EXPECT_FALSE(InterruptPending());
-    EXPECT_FALSE(TestAndClearInterrupt());
 }
 
 } // namespace

@@ -120,6 +120,12 @@ def main():
         # clients do; OpenSSL refuses that without a session id context.
         context = Handler.get_ssl_context()
         context.set_session_id(b"zimra-test")
+        # With TLS 1.3 the server sends session tickets on each data
+        # connection; an uploading client never reads them, so its close
+        # becomes a reset that throws away the tail of the file still queued
+        # at the server, which this server then reports as complete.
+        from OpenSSL import SSL
+        context.set_options(SSL.OP_NO_TLSv1_3)
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")

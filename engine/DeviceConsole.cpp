@@ -1,0 +1,18 @@
+#include "engine/DeviceConsole.h"
+
+#include "shell/UiHost.h"
+
+void DeviceConsole::Write(std::string_view text) {
+    Ui().ConsoleWrite(LString(text));
+}
+
+void DeviceConsole::NewLine() {
+    Ui().ConsoleNewLine();
+}
+
+LString DeviceConsole::Read(bool oneCharacter) {
+    bool atEnd = false;
+    LString text = Ui().ConsoleRead(oneCharacter, atEnd);
+    FAtEnd = atEnd;
+    return text;
+}
