@@ -117,9 +117,8 @@ const LString& TProject::DefaultDestination() {
 }
 
 void TProject::Load() {
-    SetCurrentDir(FProjectFolder);
     LString text;
-    if (!platform::ReadWholeFile(FProjectName, text))
+    if (!platform::ReadWholeFile(FilePath(), text))
         throw EDos(FilePath());
     FData = ParseProjectText(text);
     EntriesChanged();

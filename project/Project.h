@@ -26,7 +26,8 @@ public:
     // empty: the new project is named through the Save As dialog, and
     // EProjectCancel is raised when that is cancelled. Then the destination
     // is checked: a folder that cannot be entered is replaced by "SITE"
-    // after a warning. Operating-system failures raise EDos.
+    // after a warning. Operating-system failures raise EDos. The project
+    // folder is left current.
     explicit TProject(const LString& fileName);
     TProject(const TProject&) = delete;
     TProject& operator=(const TProject&) = delete;
