@@ -114,6 +114,8 @@ bool Stat(const LString& path, FileInfo& info) {
     info.size = st.st_size;
     info.writeTime = {static_cast<int64_t>(st.st_mtim.tv_sec),
                       static_cast<int32_t>(st.st_mtim.tv_nsec)};
+    info.device = static_cast<uint64_t>(st.st_dev);
+    info.inode = static_cast<uint64_t>(st.st_ino);
     return true;
 }
 

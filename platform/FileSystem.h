@@ -187,6 +187,9 @@ struct FileInfo {
     bool isFolder = false;
     int64_t size = 0;
     FileTime writeTime;
+    // Identity of the file system object (symbolic links followed).
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 
 // False with last error 2 or 3 when the path does not exist.

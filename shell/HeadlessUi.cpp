@@ -76,6 +76,14 @@ bool HeadlessUi::OpenWithAssociatedProgram(const LString& target, const LString&
     return false;
 }
 
+LString HeadlessUi::ChooseSaveFile(const SaveFileRequest& request) {
+    return LString();
+}
+
+void HeadlessUi::ProjectModifiedChanged(bool modified) {}
+
+void HeadlessUi::RenameDocuments(const LString& oldName, const LString& newName) {}
+
 bool HeadlessUi::PollBreak() {
     return platform::InterruptPending();
 }

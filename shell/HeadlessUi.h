@@ -25,6 +25,11 @@ public:
     LString BrowseForFolder(const LString& title, const LString& start) override;
     bool OpenWithAssociatedProgram(const LString& target, const LString& folder,
                                    int& error) override;
+    // There is no dialog: saving is cancelled, so a new project cannot be
+    // created headless. There are no documents or project window to tell.
+    LString ChooseSaveFile(const SaveFileRequest& request) override;
+    void ProjectModifiedChanged(bool modified) override;
+    void RenameDocuments(const LString& oldName, const LString& newName) override;
     // True once SIGINT arrived (the flag stays set, so the run ends with 130).
     bool PollBreak() override;
 

@@ -17,6 +17,15 @@ void SetUi(UiHost* host) {
     installed = host;
 }
 
+// Implementations that have no dialog or documents keep these defaults.
+LString UiHost::ChooseSaveFile(const SaveFileRequest& request) {
+    return LString();
+}
+
+void UiHost::ProjectModifiedChanged(bool modified) {}
+
+void UiHost::RenameDocuments(const LString& oldName, const LString& newName) {}
+
 int MessageBoxFlags::DefaultButton(unsigned flags) {
     static const int buttons[6][3] = {
         {IdOk, IdOk, IdOk},      {IdOk, IdCancel, IdCancel}, {IdAbort, IdRetry, IdIgnore},

@@ -39,6 +39,23 @@ public:
     // user asked to stop (the desktop takes Esc or Ctrl+C from the focused
     // control and confirms with question 9).
     virtual bool PollBreak() = 0;
+
+    // A save-file dialog. `filter` has the form "description|masks|...";
+    // `defaultExtension` (without a dot) is added to a name typed without
+    // one. Returns the chosen file as a program path, "" when cancelled.
+    struct SaveFileRequest {
+        LString title;
+        LString filter;
+        LString defaultExtension;
+        LString proposedName;
+        LString startFolder;
+        bool promptOverwrite = true;
+    };
+    virtual LString ChooseSaveFile(const SaveFileRequest& request);
+    // The open project's modified flag changed (the main window shows it).
+    virtual void ProjectModifiedChanged(bool modified);
+    // Every open document called `oldName` is now called `newName`.
+    virtual void RenameDocuments(const LString& oldName, const LString& newName);
 };
 
 // The installed implementation (HeadlessUi until the program installs one).

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/LString.h"
+
+#include <vector>
+
+// The contents of a .zmp file: entry lines and settings. The text is bytes
+// of the program's code page; lines end with CR, LF or CR LF when read and
+// with CR LF when written.
+struct ProjectFileData {
+    std::vector<LString> entries;
+    LString destination;                // *DST
+    LString library;                    // *Library
+    int saveStyle = 0;                  // *SaveStyle
+    std::vector<LString> ftpRecords;    // *FTP0, *FTP1, ... (opaque)
+    std::vector<LString> otherSettings; // "*name=value" lines we do not know, kept as they stand
+};
+
+// Lines of the form "*name=value" are settings wherever they stand (names
+// compare without regard to case; the first of a name counts), every other
+// non-empty line is an entry. FTP records are read from 0 up to the first
+// missing or empty number.
+ProjectFileData ParseProjectText(const LString& text);
+
+// Entries first, then *DST and *Library when not empty, *SaveStyle, the FTP
+// records numbered from 0 (up to the first empty one), the other settings.
+LString FormatProjectText(const ProjectFileData& data);

@@ -1,0 +1,28 @@
+// The message keys the project code uses are in both shipped message files.
+#include "platform/FileSystem.h"
+#include "shell/MessageFormat.h"
+#include "shell/Messages.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+TEST(ProjectMessagesTest, BothLanguagesCarryTheProjectMessages) {
+    for (const char* file : {"english.mes", "russian.mes"}) {
+        UnloadMessages();
+        LoadMessages(platform::FromNativePath(std::string(ZIMRA_SOURCE_DATA) + "/" + file));
+        for (const int key : {6, 60, 61, 82, 91}) {
+            EXPECT_NE(Mes(key).ToStdString().rfind("Mes#", 0), 0u) << file << " " << key;
+            EXPECT_NO_THROW(FormatMes(key, "x")) << file << " " << key;
+        }
+        const LString text = MesName("BadOutputName");
+        EXPECT_NE(text, "BadOutputName") << file;
+        const std::string formatted = FormatMes(text, "..\\x", "a.zmt").ToStdString();
+        EXPECT_NE(formatted.find("..\\x"), std::string::npos) << file;
+        EXPECT_NE(formatted.find("a.zmt"), std::string::npos) << file;
+    }
+    UnloadMessages();
+}
+
+} // namespace
