@@ -26,6 +26,10 @@ void UiHost::ProjectModifiedChanged(bool modified) {}
 
 void UiHost::RenameDocuments(const LString& oldName, const LString& newName) {}
 
+bool UiHost::FindOpenDocument(const LString& path, OpenDocument& document) {
+    return false;
+}
+
 int MessageBoxFlags::DefaultButton(unsigned flags) {
     static const int buttons[6][3] = {
         {IdOk, IdOk, IdOk},      {IdOk, IdCancel, IdCancel}, {IdAbort, IdRetry, IdIgnore},

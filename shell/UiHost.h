@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/LString.h"
+#include "platform/FileSystem.h"
 
 // The core reaches the user only through this interface. The desktop program
 // installs its implementation at start-up; the headless sub-commands install
@@ -56,6 +57,17 @@ public:
     virtual void ProjectModifiedChanged(bool modified);
     // Every open document called `oldName` is now called `newName`.
     virtual void RenameDocuments(const LString& oldName, const LString& newName);
+
+    // The editor document open for the file `path` (a program path, compared
+    // without regard to case after making it absolute): its current text with
+    // LF line breaks, unsaved changes included, and the moment it was opened
+    // or last changed. False when no document holds that file (headless:
+    // always false).
+    struct OpenDocument {
+        LString text;
+        platform::FileTime changed;
+    };
+    virtual bool FindOpenDocument(const LString& path, OpenDocument& document);
 };
 
 // The installed implementation (HeadlessUi until the program installs one).
