@@ -1,6 +1,7 @@
 #include "editor/CellGrid.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace editor {
 
@@ -48,8 +49,14 @@ bool CellGrid::HasChanges() const {
 }
 
 void CellGrid::TakeChangedRuns(const std::array<bool, 256>& joinsRun, std::vector<CellRun>& runs) {
+    const size_t cols = static_cast<size_t>(FCols);
     for (int row = 0; row < FRows; ++row) {
         const int base = row * FCols;
+        // Most rows did not change at all.
+        if (std::memcmp(&FChars[base], &FPaintedChars[base], cols) == 0 &&
+            std::memcmp(&FAttrs[base], &FPaintedAttrs[base], cols) == 0 &&
+            std::memcmp(&FSelFlags[base], &FPaintedSel[base], cols) == 0)
+            continue;
         int column = 0;
         while (column < FCols) {
             const int i = base + column;

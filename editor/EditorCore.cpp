@@ -128,7 +128,6 @@ void EditorCore::Insert(std::string_view text, bool undo) {
     if (count == 0)
         return;
     CallHL_Insert(at, count);
-    PaintText(false);
     if (undo)
         SetUndo(SelStart, SelLength, at, LString(), LString(GetText() + at, count));
     // The record stays open, so typed characters merge.

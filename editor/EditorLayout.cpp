@@ -189,14 +189,26 @@ void EditorCore::PaintLine(int row, int from, int count, int column, int leftCol
     const unsigned char* textAttr = reinterpret_cast<const unsigned char*>(FBuffer.Attr().Data());
     for (int i = from; i < from + count; ++i) {
         const char ch = text[i];
-        const int width = CharWidth(ch, column, FTabSize);
         const uint8_t mark = (i >= selA && i < selB) ? CellSelected : 0;
+        if (ch != '\t') {
+            const int x = column - leftCol;
+            if (x >= cols)
+                return;
+            if (x >= 0) {
+                chars[x] = ch;
+                attrs[x] = textAttr[i];
+                sel[x] = mark;
+            }
+            ++column;
+            continue;
+        }
+        const int width = CharWidth(ch, column, FTabSize);
         for (int k = 0; k < width; ++k) {
             const int x = column + k - leftCol;
             if (x >= cols)
                 return;
             if (x >= 0) {
-                chars[x] = ch == '\t' ? ' ' : ch;
+                chars[x] = ' ';
                 attrs[x] = textAttr[i];
                 sel[x] = mark;
             }
@@ -345,6 +357,15 @@ void EditorCore::EnsureLayout() {
 }
 
 void EditorCore::ViewCaret(bool repaint) {
+    if (repaint && !FLayoutValid) {
+        // Lay out and paint once; again only when the view has to move.
+        PaintText(true);
+        if (!PosVisible(GetCaret(), false)) {
+            ViewCaretState(false);
+            PaintText(true);
+        }
+        return;
+    }
     EnsureLayout();
     if (!PosVisible(GetCaret(), false))
         ViewCaretState(!repaint);

@@ -3,7 +3,6 @@
 #include "engine/Errors.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -22,7 +21,8 @@ int CountLineBreaks(const char* data, int count) {
         std::memcpy(&x, data + i, 8);
         x ^= lf;
         const uint64_t zeroTops = ~(((x & low7) + low7) | x | low7);
-        breaks += std::popcount(zeroTops);
+        // One bit per byte; their sum lands in the top byte.
+        breaks += static_cast<int>(((zeroTops >> 7) * 0x0101010101010101ULL) >> 56);
     }
     for (; i < count; ++i)
         breaks += data[i] == '\n';

@@ -24,7 +24,7 @@ public:
     void Erased(int pos, int count, int lineBreaks);
 
     // Counting never runs further than this from a mark before one is added.
-    static constexpr int Spacing = 1 << 16;
+    static constexpr int Spacing = 1 << 13;
 
 private:
     struct Mark {

@@ -227,14 +227,21 @@ void TFCustomScreen::FullPaint(QPainter& painter) {
     std::vector<editor::CellRun> runs;
     FGrid.TakeChangedRuns(FFont->JoinsRun(), runs);
     PaintRuns(painter, runs);
+    // Right of the grid, row by row (fills taller than 32 lines would be
+    // handed to Qt's thread pool, which costs more than it saves here).
     const int gridRight = FGrid.ScreenBegin() + FGrid.Cols() * FGrid.CharWidth() + 1;
     if (!FGrid.RightReserv() && gridRight < width)
-        painter.fillRect(gridRight, 0, width - gridRight, height, ToQColor(FGrid.BkgColor(0)));
+        for (int top = 0; top < height; top += FGrid.CharHeight())
+            painter.fillRect(gridRight, top, width - gridRight, FGrid.CharHeight(),
+                             ToQColor(FGrid.BkgColor(0)));
     if (FGrid.LeftField() > 0) {
         PaintLeftField(painter, FGrid.LeftField() + 3, height, false);
         // A raised 2-pixel separator.
-        painter.fillRect(FGrid.LeftField(), 0, 1, height, palette().color(QPalette::Light));
-        painter.fillRect(FGrid.LeftField() + 1, 0, 1, height, palette().color(QPalette::Dark));
+        const int x = FGrid.LeftField();
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(x, 0, x, height - 1);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawLine(x + 1, 0, x + 1, height - 1);
     }
     FPainting = false;
     if (FICursorEnabled) {
@@ -256,6 +263,9 @@ void TFCustomScreen::PaintRuns(QPainter& painter, const std::vector<editor::Cell
         if (run.selected)
             editor::GetInvColor(text, back);
         const QRect fill = RunRect(run);
+        // Everything of the run stays in its rectangle, so that a glyph never
+        // reaches into a neighbouring cell that is not repainted.
+        painter.setClipRect(fill);
         painter.fillRect(fill, ToQColor(back));
         if (FGrid.AttrStyle(run.attr) & editor::StyleWavyUnderline) {
             QPolygon wave;
@@ -268,19 +278,21 @@ void TFCustomScreen::PaintRuns(QPainter& painter, const std::vector<editor::Cell
             painter.drawPolyline(wave);
         }
         painter.setPen(ToQColor(text));
-        DrawRunText(painter, run, fill);
+        DrawCells(painter, FGrid.ScreenBegin() + run.column * FGrid.CharWidth() + 1,
+                  run.row * FGrid.CharHeight() + FFont->Ascent(),
+                  FGrid.Chars() + FGrid.Index(run.column, run.row), run.length);
     }
+    painter.setClipping(false);
 }
 
-void TFCustomScreen::DrawRunText(QPainter& painter, const editor::CellRun& run, const QRect& fill) {
-    const char* chars = FGrid.Chars() + FGrid.Index(run.column, run.row);
+void TFCustomScreen::DrawCells(QPainter& painter, int x, int baseline, const char* chars,
+                               int count) {
     const int width = FGrid.CharWidth();
-    const int baseline = run.row * FGrid.CharHeight() + FFont->Ascent();
-    const int x0 = FGrid.ScreenBegin() + run.column * width + 1;
     QList<quint32> glyphs;
     QList<QPointF> positions;
-    bool clipped = false;
-    for (int i = 0; i < run.length; ++i) {
+    glyphs.reserve(count);
+    positions.reserve(count);
+    for (int i = 0; i < count; ++i) {
         const unsigned char byte = static_cast<unsigned char>(chars[i]);
         if (byte == ' ')
             continue;
@@ -290,23 +302,17 @@ void TFCustomScreen::DrawRunText(QPainter& painter, const editor::CellRun& run, 
             continue;
         }
         // Not in the font or of another width: drawn alone, with fallback.
-        if (!clipped) {
-            painter.setClipRect(fill);
-            clipped = true;
-        }
         painter.setFont(FFont->Font());
         const QChar ch(platform::CodePage::Current().ToUnicode(byte));
-        painter.drawText(QPoint(x0 + i * width, baseline), QString(ch));
+        painter.drawText(QPoint(x + i * width, baseline), QString(ch));
     }
-    if (!glyphs.isEmpty()) {
-        QGlyphRun glyphRun;
-        glyphRun.setRawFont(FFont->RawFont());
-        glyphRun.setGlyphIndexes(glyphs);
-        glyphRun.setPositions(positions);
-        painter.drawGlyphRun(QPointF(x0, baseline), glyphRun);
-    }
-    if (clipped)
-        painter.setClipping(false);
+    if (glyphs.isEmpty())
+        return;
+    QGlyphRun glyphRun;
+    glyphRun.setRawFont(FFont->RawFont());
+    glyphRun.setGlyphIndexes(glyphs);
+    glyphRun.setPositions(positions);
+    painter.drawGlyphRun(QPointF(x, baseline), glyphRun);
 }
 
 void TFCustomScreen::XorCursor(QPainter& painter) {

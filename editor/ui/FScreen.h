@@ -109,6 +109,9 @@ protected:
     virtual bool LeftFieldNeedsRefresh() const { return false; }
     // Keys this control takes before menu shortcuts and focus navigation.
     virtual bool ClaimsKey(int key, unsigned shift) const;
+    // Draws program text in cells from pixel x, baseline y, in the pen's
+    // colour; characters the font lacks are drawn with a fallback font.
+    void DrawCells(QPainter& painter, int x, int baseline, const char* chars, int count);
     // Modifiers and buttons of the event being handled.
     unsigned CurrentShiftState() const { return FShiftState; }
     const ScreenFont* CurrentFont() const { return FFont.get(); }
@@ -133,7 +136,6 @@ private:
 
     void FullPaint(QPainter& painter);
     void PaintRuns(QPainter& painter, const std::vector<editor::CellRun>& runs);
-    void DrawRunText(QPainter& painter, const editor::CellRun& run, const QRect& fill);
     void XorCursor(QPainter& painter);
     QRect RunRect(const editor::CellRun& run) const;
     void EnsureFont();

@@ -1,7 +1,5 @@
 #include "editor/ui/LEdit.h"
 
-#include "shell/ui/QtText.h"
-
 #include <QPainter>
 
 namespace {
@@ -97,8 +95,10 @@ void TLEdit::PaintLeftField(QPainter& painter, int width, int height, bool incre
     for (const editor::LeftFieldRow& row : rows) {
         const int top = row.row * cellHeight;
         painter.fillRect(0, top, width, cellHeight, LeftFieldColour);
-        if (row.line >= 0)
-            painter.drawText(QPoint(0, top + font->Ascent()), ToQString(LString(row.line + 1)));
+        if (row.line >= 0) {
+            const LString number(row.line + 1);
+            DrawCells(painter, 0, top + font->Ascent(), number.Data(), number.Length());
+        }
     }
     // Below the last row, if the window is taller than the grid.
     const int gridBottom = Grid().Rows() * cellHeight;

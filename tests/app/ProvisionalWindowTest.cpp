@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <cerrno>
 #include <gtest/gtest.h>

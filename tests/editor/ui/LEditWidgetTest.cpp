@@ -11,10 +11,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -85,6 +88,17 @@ protected:
     }
 
     std::string Text() const { return edit->Text().ToStdString(); }
+
+    // The viewport's pixels as they are on the screen (the window's backing
+    // store), not painted afresh as grab() would.
+    QImage OnScreen() const {
+        const QPoint origin = View()->mapTo(edit->window(), QPoint(0, 0));
+        return edit->screen()
+            ->grabWindow(edit->window()->winId(), origin.x(), origin.y(), View()->width(),
+                         View()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
 
     std::unique_ptr<TLEdit> edit;
 };
@@ -285,10 +299,10 @@ TEST_F(LEditWidgetTest, TypingRepaintsOnlyTheChangedRun) {
     EXPECT_EQ(changed.top(), 3 * CellHeight());
     EXPECT_EQ(changed.height(), CellHeight());
     EXPECT_GE(changed.left(), edit->ScreenBegin() + 2 * CellWidth());
-    // The text on screen is what a full paint gives.
-    const QImage incremental = edit->viewport()->grab().toImage();
+    // The pixels on the screen are what a full paint gives.
+    const QImage incremental = OnScreen();
     edit->Repaint();
-    EXPECT_EQ(incremental, edit->viewport()->grab().toImage());
+    EXPECT_EQ(incremental, OnScreen());
 }
 
 TEST_F(LEditWidgetTest, IncrementalPaintMatchesAFullPaint) {
@@ -298,13 +312,51 @@ TEST_F(LEditWidgetTest, IncrementalPaintMatchesAFullPaint) {
     QTest::keyClicks(edit.get(), "typed text");
     QTest::keyClick(edit.get(), Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(edit.get(), Qt::Key_Return);
-    // What the backing store holds now, against a fresh full paint.
-    QImage before(View()->size(), QImage::Format_RGB32);
-    View()->render(&before);
+    // What the screen shows now, against a full paint.
+    const QImage before = OnScreen();
     edit->Repaint();
-    QImage after(View()->size(), QImage::Format_RGB32);
-    View()->render(&after);
+    const QImage after = OnScreen();
+    if (before != after) {
+        before.save(QStringLiteral(ZIMRA_TEST_OUTPUT_DIR "/incremental.png"));
+        after.save(QStringLiteral(ZIMRA_TEST_OUTPUT_DIR "/full.png"));
+    }
     EXPECT_EQ(before, after);
+}
+
+// After every kind of change the pixels on the screen equal a full paint.
+TEST_F(LEditWidgetTest, IncrementalPaintMatchesAFullPaintAfterEveryOperation) {
+    Focus();
+    for (int attr = 1; attr < 3; ++attr)
+        edit->SetColors(attr, 0x0000FF * attr);
+    edit->SetAttr(2, editor::StyleWavyUnderline);
+    SetText(Lines(60) + "\tTabbed\tline with a tail that is long enough to wrap around\n");
+    std::mt19937 rng(5);
+    const Qt::Key keys[] = {Qt::Key_Down,   Qt::Key_Up,    Qt::Key_PageDown, Qt::Key_End,
+                            Qt::Key_Home,   Qt::Key_Tab,   Qt::Key_Return,   Qt::Key_Backspace,
+                            Qt::Key_Delete, Qt::Key_Right, Qt::Key_Left,     Qt::Key_PageUp};
+    for (int round = 0; round < 40; ++round) {
+        const Qt::Key key = keys[rng() % std::size(keys)];
+        const Qt::KeyboardModifiers shift = rng() % 3 == 0 ? Qt::ShiftModifier : Qt::NoModifier;
+        switch (rng() % 5) {
+        case 0:
+            QTest::keyClicks(edit.get(), "ab c");
+            break;
+        case 1:
+            QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier,
+                              Cell(static_cast<int>(rng() % 30), static_cast<int>(rng() % 15)));
+            break;
+        case 2:
+            if (round == 20)
+                edit->SetWordWrap(false);
+            QTest::keyClick(edit.get(), key, shift);
+            break;
+        default:
+            QTest::keyClick(edit.get(), key, shift);
+        }
+        const QImage incremental = OnScreen();
+        edit->Repaint();
+        ASSERT_EQ(incremental, OnScreen()) << "round " << round;
+    }
 }
 
 TEST_F(LEditWidgetTest, AutoScrollWhileSelectingBelowTheWindow) {
@@ -419,14 +471,64 @@ TEST_F(LEditWidgetTest, FocusStartsAndStopsTheBlinking) {
     EXPECT_FALSE(edit->CursorBlinking());
 }
 
+// Colours text between < and > (attribute 1) and underlines words that
+// hold "zz" (attribute 2), as a highlighter subclass does.
+class ColouringEdit : public TLEdit {
+public:
+    ColouringEdit() {
+        SetColors(1, 0xFF0000);
+        SetColors(2, 0x0000C0);
+        SetAttr(2, editor::StyleWavyUnderline);
+    }
+
+protected:
+    void HL_Build() override { Colour(); }
+    bool HL_Insert(int, int) override {
+        Colour();
+        return true;
+    }
+    bool HL_Delete(int, int) override {
+        Colour();
+        return true;
+    }
+    bool HL_Replace(int, int) override {
+        Colour();
+        return true;
+    }
+
+private:
+    void Colour() {
+        unsigned char* attr = Buffer().AttrData();
+        const char* text = GetText();
+        bool inTag = false;
+        for (int i = 0; i < GetTextSize(); ++i) {
+            if (text[i] == '<')
+                inTag = true;
+            attr[i] = inTag ? 1 : 0;
+            if (text[i] == '>')
+                inTag = false;
+        }
+        for (const char* z = std::strstr(text, "zz"); z; z = std::strstr(z + 2, "zz")) {
+            int a = static_cast<int>(z - text);
+            int b = a;
+            while (a > 0 && text[a - 1] != ' ')
+                --a;
+            while (b < GetTextSize() && text[b] != ' ' && text[b] != '\n')
+                ++b;
+            for (int i = a; i < b; ++i)
+                attr[i] = 2;
+        }
+    }
+};
+
 // Renders a sample to a PNG under the build folder for a person to look at.
 TEST_F(LEditWidgetTest, RendersASampleToAPicture) {
-    Focus();
+    edit = std::make_unique<ColouringEdit>();
+    edit->SetEditorFont("Fixedsys", 14);
     edit->resize(520, 260);
-    for (int attr = 1; attr < 4; ++attr)
-        edit->SetColors(attr, attr == 1 ? 0xFF0000 : attr == 2 ? 0x808000 : 0x0000C0);
-    edit->SetAttr(3, editor::StyleWavyUnderline);
-    SetText("Zimra editor sample\n"
+    Show(edit.get());
+    Focus();
+    SetText("Zimra editor <b>sample</b> with a mizzpelled word\n"
             "\tTabbed line; a long line that wraps over the right edge of the window "
             "several times, to show wrapped rows.\n"
             "\xCA\xE8\xF0\xE8\xEB\xEB\xE8\xF6\xE0: \xFD\xF2\xEE \xF2\xE5\xEA\xF1\xF2\n"
@@ -434,10 +536,10 @@ TEST_F(LEditWidgetTest, RendersASampleToAPicture) {
     edit->SetSelStart(edit->Position(3, 0));
     edit->SetSelLength(8);
     QApplication::processEvents();
-    const QImage image = edit->grab().toImage();
+    const QImage image = edit->screen()->grabWindow(edit->winId()).toImage();
     const QString path = QStringLiteral(ZIMRA_TEST_OUTPUT_DIR "/editor-widget.png");
     ASSERT_TRUE(image.save(path));
-    EXPECT_GT(image.width(), 0);
+    EXPECT_EQ(image.size(), edit->size());
 }
 
 } // namespace
