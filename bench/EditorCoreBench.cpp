@@ -68,3 +68,28 @@ void BM_CoreInsertAtRandomPlaces(benchmark::State& state) {
 BENCHMARK(BM_CoreInsertAtRandomPlaces)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 } // namespace
+
+namespace {
+
+// A 1 MB line without a break, word-wrapped: typing in its middle and
+// moving up row by row (rows follow from the start of the line).
+void BM_CoreLongLine(benchmark::State& state) {
+    ScratchFolder folder;
+    std::string line;
+    while (line.size() < (1u << 20))
+        line += "word ";
+    folder.Write("line.txt", line);
+    editor::HeadlessEditor edit(110, 60);
+    edit.LoadFromFile(folder.ProgramPath("line.txt"));
+    edit.SetSelStart(edit.GetTextSize() / 2);
+    for (auto _ : state) {
+        char ch = 'x';
+        edit.SKeyPress(ch);
+        int key = state.range(0) ? editor::vk::Up : 0;
+        if (key)
+            edit.SKeyDown(key);
+    }
+}
+BENCHMARK(BM_CoreLongLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+} // namespace

@@ -93,6 +93,7 @@ int EditorCore::InsertText(int pos, std::string_view text) {
     const int before = FBuffer.LineBreaks();
     const int count = FBuffer.Insert(pos, text, FDefAttr);
     FLayoutValid = false;
+    FLineRows.Edited(pos);
     if (pos < FTopRowPos) {
         FTopRowPos += count;
         FTopLine += FBuffer.LineBreaks() - before;
@@ -104,6 +105,7 @@ LString EditorCore::EraseText(int pos, int count) {
     const int before = FBuffer.LineBreaks();
     LString removed = FBuffer.Erase(pos, count);
     FLayoutValid = false;
+    FLineRows.Edited(pos);
     if (pos < FTopRowPos) {
         if (pos + count <= FTopRowPos) {
             FTopRowPos -= count;
@@ -115,6 +117,13 @@ LString EditorCore::EraseText(int pos, int count) {
         }
     }
     return removed;
+}
+
+void EditorCore::TextChangedInPlace() {
+    FLineRows.Clear();
+    FLayoutValid = false;
+    FTopRowPos = std::min(FTopRowPos, GetTextSize());
+    UpdateTopLine();
 }
 
 int EditorCore::Insert0(std::string_view text) {
@@ -175,6 +184,7 @@ void EditorCore::Replace(char ch) {
         const LString old(FBuffer.At(caret));
         FBuffer.Overwrite(caret, ch);
         FLayoutValid = false;
+        FLineRows.Edited(caret);
         CallHL_Replace(caret, 1);
         PaintText(true);
         SetUndo(SelStart, SelLength, caret, old, LString(ch));

@@ -5,6 +5,7 @@
 #include "editor/TextFileFormat.h"
 #include "editor/UndoHistory.h"
 #include "editor/VirtualKeys.h"
+#include "editor/WrappedLineRows.h"
 #include "engine/LString.h"
 #include "platform/FileSystem.h"
 
@@ -244,7 +245,11 @@ protected:
     virtual void DoKeyDown(int& key);
 
     void DoChange();
+    // The text and attributes for highlighters. Attributes may be written at
+    // will; a change of the text itself must be followed by
+    // TextChangedInPlace().
     TextBuffer& Buffer() { return FBuffer; }
+    void TextChangedInPlace();
     ScreenWindow& Screen() { return FScreen; }
     const ScreenWindow& Screen() const { return FScreen; }
 
@@ -285,6 +290,9 @@ private:
     bool AffinityApplies(int pos) const;
     // Start of the row before the row that starts at rowStart, or -1.
     int PrevRowStart(int rowStart) const;
+    // The row `count` rows above the one that starts at rowStart (the first
+    // row at the latest).
+    int RowsBack(int rowStart, int count) const;
     // Visual column of pos in its row.
     int ColumnInRow(int pos) const;
     void SetCaretColFromCaret();
@@ -297,6 +305,7 @@ private:
     ScreenWindow& FScreen;
     TextBuffer FBuffer;
     UndoHistory FUndo;
+    mutable WrappedLineRows FLineRows;
 
     int FLeftCol = 0;
     int FTopRowPos = 0;

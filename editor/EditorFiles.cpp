@@ -48,6 +48,7 @@ platform::FileTime EditorCore::LoadFromFile(const LString& path) {
     LineEndCounts counts;
     const int breaks = NormaliseLoadedText(bytes, &counts);
     FBuffer.Assign(std::move(bytes), breaks, FDefAttr);
+    FLineRows.Clear();
     FLoadedLineEnds = PredominantStyle(counts);
 
     FTopRowPos = 0;

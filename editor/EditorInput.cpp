@@ -29,10 +29,11 @@ bool EditorCore::IsEditorKey(int key, unsigned shift) const {
     case vk::End:
     case vk::Insert:
     case vk::Delete:
-    case vk::Tab:
     case vk::Back:
     case vk::Return:
         return true;
+    case vk::Tab:
+        return !(shift & (ssCtrl | ssAlt)); // Ctrl+Tab belongs to the window
     case 'C':
     case 'X':
     case 'V':

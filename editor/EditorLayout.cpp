@@ -63,6 +63,42 @@ int EditorCore::PrevRowStart(int rowStart) const {
     return RowStartContaining(rowStart - 1);
 }
 
+int EditorCore::RowsBack(int rowStart, int count) const {
+    if (!FWordWrap) {
+        for (int i = 0; i < count; ++i) {
+            const int previous = GetPrevLine0(rowStart);
+            if (previous < 0)
+                break;
+            rowStart = previous;
+        }
+        return rowStart;
+    }
+    // Rows on the screen are in the table.
+    if (FLayoutValid && count > 0) {
+        for (size_t i = 0; i < FRowStart.size() && FRowStart[i] >= 0; ++i)
+            if (FRowStart[i] == rowStart) {
+                const size_t back = std::min(i, static_cast<size_t>(count));
+                rowStart = FRowStart[i - back];
+                count -= static_cast<int>(back);
+                break;
+            }
+    }
+    // Line by line: each line's rows are walked once however many of them
+    // are stepped over.
+    while (count > 0 && rowStart > 0) {
+        const int last = rowStart - 1;
+        FLineRows.RowStartContaining(GetText(), GetTextSize(), GetBOL(last), last, GridCols(),
+                                     FTabSize);
+        const std::vector<int>& starts = FLineRows.Starts();
+        const size_t before = static_cast<size_t>(
+            std::upper_bound(starts.begin(), starts.end(), last) - starts.begin());
+        const size_t take = std::min(static_cast<size_t>(count), before);
+        rowStart = starts[before - take];
+        count -= static_cast<int>(take);
+    }
+    return rowStart;
+}
+
 int EditorCore::RowStartContaining(int q) const {
     q = std::clamp(q, 0, GetTextSize());
     if (!FWordWrap)
@@ -80,16 +116,8 @@ int EditorCore::RowStartContaining(int q) const {
             return FRowStart[i];
     }
     // Rows follow from the start of their line.
-    const int length = GetTextSize();
-    int row = GetBOL(q);
-    for (;;) {
-        const int end = row + GetLength(row);
-        if (q < end || end >= length || FBuffer.At(end) == '\n')
-            return row;
-        if (q == end)
-            return end;
-        row = end;
-    }
+    return FLineRows.RowStartContaining(GetText(), GetTextSize(), GetBOL(q), q, GridCols(),
+                                        FTabSize);
 }
 
 bool EditorCore::AffinityApplies(int pos) const {
@@ -385,15 +413,8 @@ void EditorCore::ViewCaretState(bool paint) {
     if (!PosVisibleV(caret, false)) {
         const bool above = caret < FTopRowPos || (caret == FTopRowPos && AffinityApplies(caret));
         int top = RowStartWithAffinity(caret);
-        if (!above) {
-            // The caret's row becomes the last fully visible row.
-            for (int i = 0; i < GridRows() - 2; ++i) {
-                const int previous = PrevRowStart(top);
-                if (previous < 0)
-                    break;
-                top = previous;
-            }
-        }
+        if (!above)
+            top = RowsBack(top, GridRows() - 2); // the caret's row becomes the last full one
         FTopRowPos = top;
         UpdateTopLine();
         changed = true;
@@ -430,12 +451,8 @@ void EditorCore::Scroll(int rows) {
             break;
         top = next;
     }
-    for (int i = 0; i < -rows && top > 0; ++i) {
-        const int previous = FWordWrap ? PrevRowStart(top) : GetPrevLine0(top);
-        if (previous < 0)
-            break;
-        top = previous;
-    }
+    if (rows < 0)
+        top = RowsBack(top, -rows);
     if (top == FTopRowPos)
         return;
     FTopRowPos = top;
@@ -456,12 +473,8 @@ void EditorCore::CaretScroll0(int rows, bool extend) {
             break;
         row = next;
     }
-    for (int i = 0; i < -rows; ++i) {
-        const int previous = GetPrevLine(row);
-        if (previous < 0)
-            break;
-        row = previous;
-    }
+    if (rows < 0)
+        row = RowsBack(row, -rows);
     const int rowLength = GetLength(row);
     int offset = GetFPos(row, FCaretCol);
     if (offset < 0 || offset > rowLength)

@@ -487,7 +487,8 @@ bool TFCustomScreen::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         // Tab reaches the control before focus navigation.
         auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab) {
+        const bool plain = !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab)) {
             keyPressEvent(keyEvent);
             return true;
         }
@@ -529,7 +530,10 @@ void TFCustomScreen::keyPressEvent(QKeyEvent* event) {
     QString text = event->text();
     const bool ctrl = (FShiftState & editor::ssCtrl) != 0;
     const bool alt = (FShiftState & editor::ssAlt) != 0;
-    if ((alt && !ctrl) || event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backtab ||
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab)
+        text = ctrl || alt ? QString() : QStringLiteral("\t"); // Shift+Tab types a tab too
+    if ((alt && !ctrl) || event->key() == Qt::Key_Delete ||
         (text.size() == 1 && text.at(0) == QChar(0x7F)))
         text.clear();
     if (ctrl && !alt &&

@@ -374,3 +374,25 @@ TEST(EditorViewTest, EditsAboveTheTopKeepTheTopOnTheSameText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(EditorUpdateTest, BeginUpdateHoldsTheRefreshUntilEndUpdate) {
+    editor_test::HeadlessEditor edit(40, 10);
+    editor_test::Type(edit, "x");
+    const int refreshes = edit.Refreshes();
+    edit.BeginUpdate();
+    edit.BeginUpdate();
+    EXPECT_FALSE(edit.CursorEnabled());
+    editor_test::Type(edit, "abc");
+    edit.EndUpdate();
+    EXPECT_EQ(edit.Refreshes(), refreshes);
+    edit.EndUpdate();
+    EXPECT_EQ(edit.Refreshes(), refreshes + 1);
+    EXPECT_TRUE(edit.CursorEnabled());
+    EXPECT_EQ(edit.RowText(0).substr(edit.RowText(0).size() - 4), "xabc");
+    edit.EndUpdate(); // at zero: nothing
+    EXPECT_EQ(edit.Refreshes(), refreshes + 1);
+}
+
+} // namespace

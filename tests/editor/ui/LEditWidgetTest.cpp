@@ -543,3 +543,44 @@ TEST_F(LEditWidgetTest, RendersASampleToAPicture) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LEditWidgetTest, ShiftTabTypesATabAndCtrlTabIsLeftToTheWindow) {
+    Focus();
+    QTest::keyClick(edit.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Text(), "\t");
+    QTest::keyClick(edit.get(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "\t");
+}
+
+// The screen control's own behaviour, without the editor.
+TEST(FScreenWidgetTest, DefaultOperationsWriteCellsAndMoveTheCursor) {
+    TFCustomScreen screen;
+    screen.resize(300, 200);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    QApplication::setActiveWindow(&screen);
+    screen.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(screen.Grid().Ready());
+    QTest::keyClicks(&screen, "ab");
+    EXPECT_EQ(screen.Grid().Chars()[0], 'a');
+    EXPECT_EQ(screen.Grid().Chars()[1], 'b');
+    EXPECT_EQ(screen.Grid().CursorX(), 2);
+    QTest::keyClick(&screen, Qt::Key_Return);
+    EXPECT_EQ(screen.Grid().CursorX(), 0);
+    EXPECT_EQ(screen.Grid().CursorY(), 1);
+    QTest::keyClick(&screen, Qt::Key_Right);
+    QTest::keyClick(&screen, Qt::Key_Down);
+    EXPECT_EQ(screen.Grid().CursorX(), 1);
+    EXPECT_EQ(screen.Grid().CursorY(), 2);
+    const int width = screen.Grid().CharWidth();
+    QTest::mouseClick(screen.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(3 * width + width / 2 + 1, screen.Grid().CharHeight() / 2));
+    EXPECT_EQ(screen.Grid().CursorX(), 4); // the right half counts for the next cell
+    EXPECT_EQ(screen.Grid().CursorY(), 0);
+    EXPECT_TRUE(screen.CursorBlinking());
+}
+
+} // namespace
