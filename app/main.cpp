@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "app/Desktop.h"
 #include "shell/Config.h"
 
 #include <cstdio>
@@ -25,7 +26,8 @@ int Usage() {
                          "       zimra run     'LINE'\n"
                          "       zimra run -f  MODULE.rm [LABEL]\n"
                          "       zimra page    PAGE.zmt\n"
-                         "       zimra --version\n");
+                         "       zimra --version\n"
+                         "       zimra FILE...                  (edit files in a window)\n");
     return 2;
 }
 
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
         for (const SubCommand& command : subCommands)
             if (command.name && std::strcmp(argv[1], command.name) == 0)
                 return command.run(argc - 2, argv + 2);
+        if (argv[1][0] != '-')
+            return RunDesktop(argc, argv);
     }
     return Usage();
 }
