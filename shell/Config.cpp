@@ -81,8 +81,12 @@ void LoadConfig() {
     if (!platform::ReadWholeFile(ConfigPath(), text))
         throw EDos(ConfigPath());
     Store().SetText(text);
-    libraryFolder = Store().Get("LIB");
     ApplyDriveMap();
+    // A relative library folder lies in the program folder, so a copied or
+    // freshly built installation finds its own library.
+    libraryFolder = Store().Get("LIB");
+    if (!libraryFolder.IsEmpty() && !platform::IsAbsoluteProgramPath(libraryFolder))
+        libraryFolder = ProgramDir() + "\\" + libraryFolder;
     if (Store().Get("FilterImages").IsEmpty()) {
         Store().Set("FilterImages", DefaultImageMasks);
         SaveConfig();

@@ -35,7 +35,8 @@ void SetConfig(const LString& name, const LString& value);
 void SetConfigBool(const LString& name, bool value);
 void SetConfigInt(const LString& name, int value);
 
-// The library folder (LIB) as read by the last LoadConfig.
+// The library folder (LIB) as read by the last LoadConfig; a relative value
+// is taken relative to the program folder.
 const LString& LibraryFolder();
 
 LString GetEditFont();

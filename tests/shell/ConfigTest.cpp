@@ -126,6 +126,14 @@ TEST_F(ConfigTest, LoadingDiscardsChangesSinceTheLastSave) {
     EXPECT_EQ(GetConfigInt("TabSize", 4), 3);
 }
 
+TEST_F(ConfigTest, ARelativeLibraryFolderLiesInTheProgramFolder) {
+    Load(std::string("LIB=LIB\r\n") + ImageLine);
+    EXPECT_EQ(LibraryFolder(), ProgramDir() + "\\LIB");
+    EXPECT_EQ(GetConfig("LIB"), "LIB");
+    Load(std::string("LIB=C:\\lib\r\n") + ImageLine);
+    EXPECT_EQ(LibraryFolder(), "C:\\lib");
+}
+
 TEST_F(ConfigTest, AMissingFileRaisesAndKeepsTheStore) {
     Load(std::string("TabSize=3\r\n") + ImageLine);
     std::remove(program.folder.Native("ZIMRA.cfg").c_str());
