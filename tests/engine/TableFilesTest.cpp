@@ -502,6 +502,90 @@ TEST_F(TableFilesTest, AFailingStepOfTheSaveLeavesTheOldFileOrTheNewOne) {
     }
 }
 
+// Stops the save at the N-th file operation as a crash would: nothing after
+// it runs, not even the clean-up.
+class CrashingOps : public platform::FileOps {
+public:
+    struct Crash {};
+    explicit CrashingOps(int crashAt) : FCrashAt(crashAt) {}
+    int Count() const { return FCount; }
+    int Open(const char* path, int flags, mode_t mode) override {
+        Step();
+        return FileOps::Open(path, flags, mode);
+    }
+    ssize_t Write(int fd, const void* data, size_t count) override {
+        Step();
+        return FileOps::Write(fd, data, count);
+    }
+    int Fsync(int fd) override {
+        Step();
+        return FileOps::Fsync(fd);
+    }
+    int Close(int fd) override {
+        Step();
+        return FileOps::Close(fd);
+    }
+    int Rename(const char* a, const char* b) override {
+        Step();
+        return FileOps::Rename(a, b);
+    }
+    int RenameNoReplace(const char* a, const char* b) override {
+        Step();
+        return FileOps::RenameNoReplace(a, b);
+    }
+    int Link(const char* a, const char* b) override {
+        Step();
+        return FileOps::Link(a, b);
+    }
+    int Unlink(const char* path) override {
+        Step();
+        return FileOps::Unlink(path);
+    }
+
+private:
+    void Step() {
+        if (++FCount == FCrashAt)
+            throw Crash{};
+    }
+    int FCrashAt;
+    int FCount = 0;
+};
+
+TEST_F(TableFilesTest, ACrashAtAnyStepOfTheSaveLeavesTheOldFileOrTheNewOne) {
+    const std::string before = Header + Record("1", "old");
+    const std::string after = Header + Record("1", "new");
+    for (int crashAt = 1;; ++crashAt) {
+        ScratchFolder disk;
+        disk.Write("T.^", before);
+        TableRegistry registry({[] { return LString(); }, [&] { return disk.ProgramPath(); }});
+        registry.OpenTable(LString("T")).Set("1", LString("new"));
+        bool crashed = false;
+        int operations;
+        {
+            CrashingOps ops(crashAt);
+            platform::ScopedFileOps scope(ops);
+            try {
+                registry.SaveTable(*registry.FindTable(LString("T")));
+            } catch (const CrashingOps::Crash&) {
+                crashed = true;
+            }
+            operations = ops.Count();
+        }
+        const std::string now = disk.Read("T.^");
+        EXPECT_TRUE(now == before || now == after) << "crash at operation " << crashAt;
+        if (!crashed) {
+            EXPECT_EQ(now, after);
+            break;
+        }
+        // After the restart the table loads and saves again.
+        TableRegistry restarted({[] { return LString(); }, [&] { return disk.ProgramPath(); }});
+        restarted.OpenTable(LString("T")).Set("2", LString("x"));
+        EXPECT_FALSE(restarted.SaveTable(*restarted.FindTable(LString("T"))))
+            << "crash at operation " << crashAt;
+        ASSERT_LT(crashAt, 100) << "operations: " << operations;
+    }
+}
+
 TEST_F(TableFilesTest, FlushShowsMessage53AndAbortDropsTheTable) {
     LoadMessages(platform::FromNativePath(ZIMRA_BIN_DIR "/english.mes"));
     project.Write("T.^", Header + Record("1", "on disk"));
