@@ -45,6 +45,10 @@ LString GetRelativePath(Interpreter& in) {
         in.RaiseSyntax();
     const LString base = TextArgument(in);
     CloseArguments(in);
+    // RelativePath asserts a path longer than two bytes; from macro code a
+    // shorter one is a value out of range, not an internal failure.
+    if (path.Length() <= 2)
+        in.Raise(ErrRange);
     return RelativePath(path, base);
 }
 

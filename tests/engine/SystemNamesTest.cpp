@@ -276,6 +276,9 @@ TEST_F(SystemNamesTest, VersionRelativePathMessagesAndSpecialFolders) {
     EXPECT_EQ(Eval("$ZVER"), "ZIMRA " + VersionText().ToStdString());
     EXPECT_EQ(Eval("$ZRP(\"C:\\site\\pages\\a.zmt\",\"C:\\site\")"), "pages\\a.zmt");
     EXPECT_EQ(Eval("$ZRP(\"C:\\site\\img\\b.gif\",\"C:\\site\\old\")"), "..\\img\\b.gif");
+    EXPECT_EQ(Eval("$ZRP(\"abc\",\"C:\\x\")"), "abc");
+    EXPECT_EQ(ErrorCode("W $ZRP(\"ab\",\"C:\\x\")"), Engine::ErrRange);
+    EXPECT_EQ(ErrorCode("W $ZRP(\"\",\"\")"), Engine::ErrRange);
     EXPECT_EQ(Eval("$ZMES(\"NoSuchKey\")"), "NoSuchKey");
     EXPECT_EQ(Eval("$ZSF(5)"), SpecialFolder(5).ToStdString());
     EXPECT_EQ(Eval("$ZSF(36)_$ZSF(999)"), "");
