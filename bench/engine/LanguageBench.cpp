@@ -110,6 +110,26 @@ void BM_OrderOverLocalNodes(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderOverLocalNodes)->Unit(benchmark::kMillisecond);
 
+// One level of 1,000 nodes, each with range(0) descendants: a step of $O
+// costs a search, however many descendants it passes.
+void BM_OrderPastDescendants(benchmark::State& state) {
+    Fresh();
+    constexpr int Top = 1000;
+    const int descendants = static_cast<int>(state.range(0));
+    for (int i = 0; i < Top; ++i) {
+        const std::string key = "X\1" + std::to_string(i);
+        Locals().Set(key, LString("v"));
+        for (int d = 0; d < descendants; ++d)
+            Locals().Set(key + "\1" + std::to_string(d), LString("w"));
+    }
+    const LString line("S K=$O(X(K))");
+    for (auto _ : state)
+        if (WalkWithOrder(line) != Top)
+            state.SkipWithError("wrong number of nodes");
+    state.SetItemsProcessed(state.iterations() * Top);
+}
+BENCHMARK(BM_OrderPastDescendants)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 void BM_OrderOverTableNodes(benchmark::State& state) {
     Fresh();
     TableRegistry tables(BenchFolders());
