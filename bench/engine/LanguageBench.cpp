@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -33,14 +34,28 @@ void Fresh() {
     Engine::Initialize();
 }
 
-// A scratch folder for the table files, made once.
-const LString& TableFolder() {
-    static const LString folder = [] {
+// A scratch folder for the table files, made once and removed at exit.
+class ScratchFolder {
+public:
+    ScratchFolder() {
         std::string pattern = "/tmp/zimra-bench-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             std::abort();
-        return platform::FromNativePath(pattern);
-    }();
+        FNative = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(FNative, ignored);
+    }
+    LString ProgramPath() const { return platform::FromNativePath(FNative); }
+
+private:
+    std::string FNative;
+};
+
+const LString& TableFolder() {
+    static const ScratchFolder scratch;
+    static const LString folder = scratch.ProgramPath();
     return folder;
 }
 

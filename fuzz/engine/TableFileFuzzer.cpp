@@ -12,19 +12,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-// A folder of the fuzzer's own for the file.
-const LString& Folder() {
-    static const LString folder = [] {
+// A folder of the fuzzer's own for the file, removed at exit.
+class ScratchFolder {
+public:
+    ScratchFolder() {
         std::string pattern = "/tmp/zimra-table-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             std::abort();
-        return platform::FromNativePath(pattern);
-    }();
+        FNative = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(FNative, ignored);
+    }
+    LString ProgramPath() const { return platform::FromNativePath(FNative); }
+
+private:
+    std::string FNative;
+};
+
+const LString& Folder() {
+    static const ScratchFolder scratch;
+    static const LString folder = scratch.ProgramPath();
     return folder;
 }
 
