@@ -1,13 +1,14 @@
 #include "engine/GArray.h"
 
 #include "engine/Errors.h"
+#include "shell/Messages.h"
 
 GArray::GArray(LString name, LString folder)
     : FName(std::move(name)), FFileName(FName + ".^"), FFolder(std::move(folder)) {}
 
 void GArray::Set(std::string_view key, LString value) {
     if (key.size() > MaxFieldLength || value.Length() > MaxFieldLength)
-        throw MError(Engine::ErrRange);
+        throw MError(Engine::ErrRange, MesName("TableFieldTooLong"));
     TVariables::Set(key, std::move(value));
     FModified = true;
 }

@@ -448,9 +448,12 @@ TEST_F(TableFilesTest, TooLongKeysAndValuesAreRefusedAtTheAssignment) {
     Run("S ^T(1)=\"kept\"");
     Engine::State().Scopes.Current().Set("BIG", LString('x', 65536));
     Engine::State().Scopes.Current().Set("MAX", LString('y', 65535));
+    LoadMessages(platform::FromNativePath(ZIMRA_BIN_DIR "/english.mes"));
     const MError value = ErrorOf("S ^T(2)=BIG");
     EXPECT_EQ(value.Code, Engine::ErrRange);
     EXPECT_TRUE(value.Located);
+    EXPECT_EQ(value.Message(),
+              "Value out of range (a key or value of a table file holds at most 65535 bytes)");
     EXPECT_EQ(ErrorOf("S ^T(BIG)=1").Code, Engine::ErrRange);
     // The key is the subscripts joined by byte 1: 65535 + 1 + 1 bytes.
     EXPECT_EQ(ErrorOf("S ^T(MAX,1)=1").Code, Engine::ErrRange);
