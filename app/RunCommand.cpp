@@ -2,6 +2,7 @@
 
 #include "app/Commands.h"
 #include "app/HeadlessSetup.h"
+#include "app/HeadlessTables.h"
 #include "engine/Engine.h"
 #include "platform/CodePage.h"
 #include "platform/Interrupt.h"
@@ -60,6 +61,7 @@ int RunCommand(int argc, char** argv) {
     const LString line(platform::CodePage::Current().FromUtf8(argv[0]));
     platform::InstallInterruptHandler();
     Engine::Initialize();
+    HeadlessTables tables;
     int status = 0;
     try {
         Engine::RunLine(line, [] { return platform::TakeInterrupt(); });
@@ -78,10 +80,15 @@ int RunCommand(int argc, char** argv) {
         status = ExitError;
     }
     std::fflush(stdout);
+    // Changes made before an error are kept, as the desktop's timer would.
+    if (!tables.SaveAfterRun() && status == 0)
+        status = ExitError;
     if (status == 0 && platform::TakeInterrupt()) {
         // Ctrl+C during the last command, after the last poll.
         std::fprintf(stderr, "%s\n", Utf8(Mes(100001 + Engine::ErrCancelled)).c_str());
         status = ExitInterrupted;
     }
+    if (!tables.SaveAtExit() && status == 0)
+        status = ExitError;
     return status;
 }

@@ -48,6 +48,32 @@ int FormatDecimal(unsigned long long value, bool negative, char* out) {
     return len;
 }
 
+// The offset just after the `count`-th byte `ch` of p[0, length), or -1 when
+// there are fewer. Whole blocks without the wanted one are counted rather
+// than searched, which the compiler turns into vector code.
+int SkipSeparators(const char* p, int length, char ch, int count) {
+    constexpr int Block = 64;
+    const auto c = static_cast<unsigned char>(ch);
+    int at = 0;
+    while (count > 0) {
+        while (length - at >= Block) {
+            int n = 0;
+            for (int i = 0; i < Block; ++i)
+                n += static_cast<unsigned char>(p[at + i]) == c;
+            if (n >= count)
+                break;
+            count -= n;
+            at += Block;
+        }
+        const void* found = std::memchr(p + at, c, static_cast<size_t>(length - at));
+        if (!found)
+            return -1;
+        at = static_cast<int>(static_cast<const char*>(found) - p) + 1;
+        --count;
+    }
+    return at;
+}
+
 } // namespace
 
 void LString::ReleaseHeap() noexcept {
@@ -598,15 +624,9 @@ LString LString::Field(const LString& sep, int index) const {
 LString LString::Fields(char ch, int first, int last) const {
     if (first <= 0 || last < first)
         return LString();
-    int begin = 0;
-    for (int k = 1; k < first; ++k) {
-        const void* p = begin < FLength ? std::memchr(FBuf + begin, static_cast<unsigned char>(ch),
-                                                      FLength - begin)
-                                        : nullptr;
-        if (!p)
-            return LString();
-        begin = static_cast<int>(static_cast<const char*>(p) - FBuf) + 1;
-    }
+    const int begin = SkipSeparators(FBuf, FLength, ch, first - 1);
+    if (begin < 0)
+        return LString();
     int end = begin;
     for (int k = first; k <= last; ++k) {
         const void* p = end < FLength

@@ -95,10 +95,12 @@ int TVariables::DataOf(std::string_view key) const {
 LString TVariables::NextKey(std::string_view key) const {
     const int level = FieldCount(key);
     const std::string_view parent = key.substr(0, FirstFieldsLength(key, level - 1));
-    auto at = FEntries.lower_bound(key);
-    while (at != FEntries.end() &&
-           (CompareKeys(at->first, key) == 0 || IsDescendantKey(at->first, key)))
-        ++at;
+    // The key and its descendants (the key, byte 1, ...) sort below the key
+    // followed by byte 0, and everything else after the key sorts above it:
+    // one search skips them all.
+    LString past(key);
+    past += '\0';
+    const auto at = FEntries.lower_bound(past.View());
     if (at != FEntries.end() && (level == 1 || IsDescendantKey(at->first, parent))) {
         const std::string_view next = at->first.View();
         return LString(next.substr(0, FirstFieldsLength(next, level)));

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Interrupt.h"
+#include "shell/Config.h"
 
 #include <string>
 
@@ -86,4 +87,35 @@ void HeadlessUi::RenameDocuments(const LString& oldName, const LString& newName)
 
 bool HeadlessUi::PollBreak() {
     return platform::InterruptPending();
+}
+
+bool HeadlessUi::ChooseColor(unsigned& colour) {
+    return false;
+}
+
+LString HeadlessUi::ChooseFileToOpen(const LString& filter, int filterIndex,
+                                     const LString& fileName, const LString& initialFolder,
+                                     const LString& title) {
+    return LString();
+}
+
+bool HeadlessUi::InputQuery(const LString& caption, const LString& prompt, LString& value) {
+    return false;
+}
+
+LString HeadlessUi::ChooseProjectFile(int filterBits, const LString& title,
+                                      const LString& customFilter) {
+    return LString();
+}
+
+LString HeadlessUi::RunTagWizard(const LString& tagText, const LString& context) {
+    return LString();
+}
+
+bool HeadlessUi::TagCaseUpper() {
+    return GetConfigBool("TagCaseUpper", true);
+}
+
+bool HeadlessUi::ActiveDocumentName(LString& fileName) {
+    return false;
 }

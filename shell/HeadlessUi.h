@@ -33,6 +33,18 @@ public:
     // True once SIGINT arrived (the flag stays set, so the run ends with 130).
     bool PollBreak() override;
 
+    // Every dialog counts as cancelled; the tag case is the configuration's
+    // TagCaseUpper (default Yes); no document is active.
+    bool ChooseColor(unsigned& colour) override;
+    LString ChooseFileToOpen(const LString& filter, int filterIndex, const LString& fileName,
+                             const LString& initialFolder, const LString& title) override;
+    bool InputQuery(const LString& caption, const LString& prompt, LString& value) override;
+    LString ChooseProjectFile(int filterBits, const LString& title,
+                              const LString& customFilter) override;
+    LString RunTagWizard(const LString& tagText, const LString& context) override;
+    bool TagCaseUpper() override;
+    bool ActiveDocumentName(LString& fileName) override;
+
 private:
     // Program text for the terminal, which expects UTF-8.
     void Print(std::FILE* stream, const LString& text);

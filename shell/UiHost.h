@@ -68,6 +68,33 @@ public:
         platform::FileTime changed;
     };
     virtual bool FindOpenDocument(const LString& path, OpenDocument& document);
+
+    // ---- dialogs and state the macro language's system names ask for
+
+    // The colour dialog preset to `colour` (a Windows colour 0x00BBGGRR);
+    // false when cancelled, else `colour` is the chosen one.
+    virtual bool ChooseColor(unsigned& colour) = 0;
+    // The open-file dialog with a filter "desc|masks|...", the 1-based index
+    // of the filter shown first, a proposed file name, the initial folder and
+    // a title (empty: the dialog's own); the chosen path, "" when cancelled.
+    virtual LString ChooseFileToOpen(const LString& filter, int filterIndex,
+                                     const LString& fileName, const LString& initialFolder,
+                                     const LString& title) = 0;
+    // A one-line input box; false when cancelled, else `value` (preset with
+    // the default text) is what was entered.
+    virtual bool InputQuery(const LString& caption, const LString& prompt, LString& value) = 0;
+    // The project window's file choice (filter bits, title, custom filter
+    // "desc|masks"); the chosen path, "" when cancelled.
+    virtual LString ChooseProjectFile(int filterBits, const LString& title,
+                                      const LString& customFilter) = 0;
+    // The tag wizard for one tag's text and a context text: the packed list
+    // of three items, or "" when the tag is not served or the user cancelled.
+    virtual LString RunTagWizard(const LString& tagText, const LString& context) = 0;
+    // The main window's tag case option: true for upper case.
+    virtual bool TagCaseUpper() = 0;
+    // The file name of the document active in the editor; false when no
+    // document is active.
+    virtual bool ActiveDocumentName(LString& fileName) = 0;
 };
 
 // The installed implementation (HeadlessUi until the program installs one).

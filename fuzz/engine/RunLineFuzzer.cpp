@@ -2,6 +2,7 @@
 // error, never a crash, hang or sanitizer report.
 
 #include "engine/Engine.h"
+#include "engine/SystemNames.h"
 #include "shell/HeadlessUi.h"
 
 #include <cstddef>
@@ -24,6 +25,8 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QuietUi ui;
     SetUi(&ui);
+    // Random code must not start programs ($ZE).
+    Engine::AllowProgramStart(false);
     Engine::Initialize();
     int polls = 0;
     try {

@@ -240,7 +240,7 @@ TEST_F(ExpressionErrors, SyntaxFaults) {
         {"W $", Engine::ErrSyntax, 2, 1},
         {"W $Q", Engine::ErrSyntax, 2, 2},
         {"W $ZNOSUCH", Engine::ErrSyntax, 4, 6},
-        {"W $E(1)", Engine::ErrSyntax, 2, 3},
+        {"W $Q(1)", Engine::ErrSyntax, 2, 3},
         {"W ^", Engine::ErrSyntax, 2, 1},
     });
 }

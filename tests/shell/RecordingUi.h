@@ -1,13 +1,13 @@
 #pragma once
 
-#include "shell/UiHost.h"
+#include "shell/HeadlessUi.h"
 
 #include <string>
 #include <vector>
 
 // A user interface for tests: records what the core shows and answers with
 // preset values.
-class RecordingUi : public UiHost {
+class RecordingUi : public HeadlessUi {
 public:
     struct Box {
         BoxKind kind;

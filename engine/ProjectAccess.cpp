@@ -1,0 +1,42 @@
+#include "engine/ProjectAccess.h"
+
+#include "platform/FileSystem.h"
+#include "project/ProjectEntry.h"
+
+namespace {
+
+ProjectAccess* installed = nullptr;
+
+} // namespace
+
+LString NoProject::Folder() {
+    return platform::CurrentFolder();
+}
+
+LString NoProject::DestFolder() {
+    const LString folder =
+        FDefaultDestination.IsEmpty() ? platform::TempFolder() : FDefaultDestination;
+    platform::CreatePath(platform::AbsoluteProgramPath(folder));
+    return folder;
+}
+
+LString NoProject::OutputName(const LString& sourcePath) {
+    return DefaultOutputName(sourcePath);
+}
+
+namespace Engine {
+
+NoProject& NoProjectAccess() {
+    static NoProject none;
+    return none;
+}
+
+ProjectAccess& Project() {
+    return installed ? *installed : NoProjectAccess();
+}
+
+void SetProjectAccess(ProjectAccess* project) {
+    installed = project;
+}
+
+} // namespace Engine
