@@ -87,3 +87,8 @@ void HeadlessUi::RenameDocuments(const LString& oldName, const LString& newName)
 bool HeadlessUi::PollBreak() {
     return platform::InterruptPending();
 }
+
+UiHost::PasswordAnswer HeadlessUi::AskPassword(const LString& connection, const LString& login,
+                                               SecretText& password) {
+    return PasswordAnswer::Unavailable;
+}

@@ -2,6 +2,7 @@
 
 #include "engine/LString.h"
 #include "platform/FileSystem.h"
+#include "shell/publish/SecretText.h"
 
 // The core reaches the user only through this interface. The desktop program
 // installs its implementation at start-up; the headless sub-commands install
@@ -68,6 +69,13 @@ public:
         platform::FileTime changed;
     };
     virtual bool FindOpenDocument(const LString& path, OpenDocument& document);
+
+    // The password prompt of an FTP upload (typing masked): `connection` is
+    // the connection's description, `login` "user@server". Unavailable where
+    // nobody can be asked (headless).
+    enum class PasswordAnswer { Ok, Cancelled, Unavailable };
+    virtual PasswordAnswer AskPassword(const LString& connection, const LString& login,
+                                       SecretText& password);
 };
 
 // The installed implementation (HeadlessUi until the program installs one).
