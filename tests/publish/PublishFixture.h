@@ -52,6 +52,15 @@ inline void SetTime(const std::string& native, int64_t seconds) {
     ASSERT_EQ(::utimensat(AT_FDCWD, native.c_str(), times, 0), 0) << native;
 }
 
+// A file of the repository's data/ folder.
+inline std::string Shipped(const std::string& name) {
+    LString bytes;
+    EXPECT_TRUE(platform::ReadWholeFile(
+        platform::FromNativePath(std::string(ZIMRA_SOURCE_DATA) + "/" + name), bytes))
+        << name;
+    return bytes.ToStdString();
+}
+
 inline int64_t NowSeconds() {
     return platform::Now().seconds;
 }
@@ -71,14 +80,6 @@ protected:
         program.LoadMessageFile(Shipped("english.mes"), "english.mes");
     }
     ~PublishTest() override { platform::SetCurrentFolder(FSavedFolder); }
-
-    static std::string Shipped(const std::string& name) {
-        LString bytes;
-        EXPECT_TRUE(platform::ReadWholeFile(
-            platform::FromNativePath(std::string(ZIMRA_SOURCE_DATA) + "/" + name), bytes))
-            << name;
-        return bytes.ToStdString();
-    }
 
     // The project file site/site.zmp with these entry lines (CR LF after
     // each) and the destination "out".
