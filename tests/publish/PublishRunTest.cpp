@@ -353,6 +353,26 @@ TEST_F(PublishRunTest, CancelBetweenUploadsEndsTheRunAsCanceled) {
     EXPECT_EQ(server.CountOf("QUIT"), 1);
 }
 
+TEST_F(PublishRunTest, TheCancelButtonStopsTheRun) {
+    Project({"a.html*a.html**0", "b.html*b.html**0"});
+    Output("a.html", "a");
+    Output("b.html", "b");
+    CurlFtpClient client;
+    PublishEvents events;
+    PublishRun* running = nullptr;
+    events.Log = [&](const LString& line) {
+        log.push_back(line.ToStdString());
+        if (line == Uploaded("a.html").c_str())
+            running->Cancel();
+    };
+    PublishRun run(*project, Connection("pub"), client, store, events);
+    running = &run;
+    const PublishResult result = run.Run(PublishRequest());
+    EXPECT_EQ(result.Status, PublishStatus::Canceled);
+    EXPECT_EQ(Tree(server.Root()), (std::vector<std::string>{"pub/", "pub/a.html"}));
+    EXPECT_EQ(Steps().back(), MesName("Canceled").ToStdString());
+}
+
 TEST_F(PublishRunTest, CancelDuringATransferAbortsItAndRemovesTheTemporaryFile) {
     Project({"big.txt*big.txt**0", "z.html*z.html**0"});
     Output("big.txt", std::string(32 * 1024 * 1024, 'a'));
