@@ -129,9 +129,16 @@ void PublishRun::Cancel() {
 PublishResult PublishRun::Run(const PublishRequest& request) {
     FRequest = &request;
     FResult = PublishResult();
+    FCancelRequested = false;
     FFailureLogged = false;
     FSilentDirChanges = true;
     FDirChangeFailed = false;
+    FRemoteDirectory.Clear();
+    FBase.Clear();
+    FLocal.clear();
+    FRemoteTop.clear();
+    FRemote.clear();
+    FMissingFolders.clear();
     AttachClient();
     try {
         Steps();
@@ -177,8 +184,7 @@ void PublishRun::Steps() {
     SetUpClient();
 
     Step("ConnectFTP");
-    FClient.Connect();
-    CheckCancel();
+    Require(FClient.Connect());
 
     EnterRemoteDirectory();
 

@@ -373,6 +373,24 @@ TEST_F(PublishRunTest, TheCancelButtonStopsTheRun) {
     EXPECT_EQ(Steps().back(), MesName("Canceled").ToStdString());
 }
 
+TEST_F(PublishRunTest, ARunCanBeStartedAgainAndSeesTheServerAnew) {
+    Project({"a.html*a.html**0", "img\\b.gif*img\\b.gif**0"});
+    const int64_t made = NowSeconds() - 2 * Hour;
+    Output("a.html", "a", made);
+    Output("img/b.gif", "b", made);
+    CurlFtpClient client;
+    PublishRun run(*project, Connection("pub"), client, store, PublishEvents());
+    PublishRequest request;
+    request.Choice = UploadChoice::Changed;
+    ASSERT_EQ(run.Run(request).Status, PublishStatus::Success);
+    run.Cancel(); // outside a run: no effect on the next one
+    std::filesystem::remove_all(server.Root().Native("pub"));
+    const PublishResult again = run.Run(request);
+    ASSERT_EQ(again.Status, PublishStatus::Success) << again.Error.ToStdString();
+    EXPECT_EQ(again.Uploaded, 2);
+    EXPECT_EQ(server.Root().Read("pub/img/b.gif"), "b");
+}
+
 TEST_F(PublishRunTest, CancelDuringATransferAbortsItAndRemovesTheTemporaryFile) {
     Project({"big.txt*big.txt**0", "z.html*z.html**0"});
     Output("big.txt", std::string(32 * 1024 * 1024, 'a'));
