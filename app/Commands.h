@@ -6,3 +6,4 @@
 int UsageError(const char* message);
 
 int RunCommand(int argc, char** argv); // run 'LINE'
+int PublishCommand(int argc, char** argv); // publish PROJECT CONNECTION

@@ -119,3 +119,8 @@ bool HeadlessUi::TagCaseUpper() {
 bool HeadlessUi::ActiveDocumentName(LString& fileName) {
     return false;
 }
+
+UiHost::PasswordAnswer HeadlessUi::AskPassword(const LString& connection, const LString& login,
+                                               SecretText& password) {
+    return PasswordAnswer::Unavailable;
+}

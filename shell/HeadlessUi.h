@@ -30,6 +30,9 @@ public:
     LString ChooseSaveFile(const SaveFileRequest& request) override;
     void ProjectModifiedChanged(bool modified) override;
     void RenameDocuments(const LString& oldName, const LString& newName) override;
+    // Nobody can be asked: the password must come from elsewhere.
+    PasswordAnswer AskPassword(const LString& connection, const LString& login,
+                               SecretText& password) override;
     // True once SIGINT arrived (the flag stays set, so the run ends with 130).
     bool PollBreak() override;
 

@@ -30,6 +30,11 @@ bool UiHost::FindOpenDocument(const LString& path, OpenDocument& document) {
     return false;
 }
 
+UiHost::PasswordAnswer UiHost::AskPassword(const LString& connection, const LString& login,
+                                           SecretText& password) {
+    return PasswordAnswer::Unavailable;
+}
+
 int MessageBoxFlags::DefaultButton(unsigned flags) {
     static const int buttons[6][3] = {
         {IdOk, IdOk, IdOk},      {IdOk, IdCancel, IdCancel}, {IdAbort, IdRetry, IdIgnore},

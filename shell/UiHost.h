@@ -2,6 +2,7 @@
 
 #include "engine/LString.h"
 #include "platform/FileSystem.h"
+#include "shell/publish/SecretText.h"
 
 // The core reaches the user only through this interface. The desktop program
 // installs its implementation at start-up; the headless sub-commands install
@@ -95,6 +96,12 @@ public:
     // The file name of the document active in the editor; false when no
     // document is active.
     virtual bool ActiveDocumentName(LString& fileName) = 0;
+    // The password prompt of an FTP upload (typing masked): `connection` is
+    // the connection's description, `login` "user@server". Unavailable where
+    // nobody can be asked (headless).
+    enum class PasswordAnswer { Ok, Cancelled, Unavailable };
+    virtual PasswordAnswer AskPassword(const LString& connection, const LString& login,
+                                       SecretText& password);
 };
 
 // The installed implementation (HeadlessUi until the program installs one).

@@ -21,6 +21,8 @@ FtpTestServer::FtpTestServer(const Options& options) {
         args.push_back("--drop-after");
         args.push_back(std::to_string(options.dropAfterBytes));
     }
+    if (options.dosListing)
+        args.push_back("--dos-listing");
     for (const std::string& command : options.closeAfter) {
         args.push_back("--close-after");
         args.push_back(command);

@@ -9,10 +9,13 @@ import argparse
 import os
 import shutil
 import signal
+import stat
 import sys
 import tempfile
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
@@ -47,6 +50,26 @@ def make_certificate(folder, cert_out):
     return both
 
 
+class DosListingFS(AbstractedFS):
+    """Lists directories the way Windows servers do, with times in UTC."""
+
+    def format_list(self, basedir, listing, ignore_err=True):
+        for basename in listing:
+            try:
+                st = self.lstat(os.path.join(basedir, basename))
+            except OSError:
+                if ignore_err:
+                    continue
+                raise
+            t = time.gmtime(st.st_mtime)
+            hour = t.tm_hour % 12 or 12
+            mark = "AM" if t.tm_hour < 12 else "PM"
+            size = "<DIR>" if stat.S_ISDIR(st.st_mode) else str(st.st_size)
+            line = "%02d-%02d-%02d  %02d:%02d%s %20s %s\r\n" % (
+                t.tm_mon, t.tm_mday, t.tm_year % 100, hour, t.tm_min, mark, size, basename)
+            yield line.encode("utf8", self.cmd_channel.unicode_errors)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -60,6 +83,8 @@ def main():
                         help="never answer this command")
     parser.add_argument("--close-after", action="append", default=[],
                         help="close the control connection after answering this command")
+    parser.add_argument("--dos-listing", action="store_true",
+                        help="answer LIST in the DOS format (mm-dd-yy  hh:mmAM  <DIR>|size  name)")
     args = parser.parse_args()
 
     key_folder = tempfile.mkdtemp(prefix="zimra-ftp-key-")
@@ -126,6 +151,9 @@ def main():
         # at the server, which this server then reports as complete.
         from OpenSSL import SSL
         context.set_options(SSL.OP_NO_TLSv1_3)
+
+    if args.dos_listing:
+        Handler.abstracted_fs = DosListingFS
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")

@@ -1,0 +1,64 @@
+// zimra publish PROJECT.zmp CONNECTION [--all|--changed] [--build]: makes the
+// project (or builds it), then uploads the site over the named connection.
+
+#include "app/Commands.h"
+#include "app/HeadlessSetup.h"
+#include "app/MakeForPublish.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
+#include "shell/publish/Netrc.h"
+#include "shell/publish/PublishJob.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PrintLine(const LString& line) {
+    const std::string text = platform::CodePage::Current().ToUtf8(line.View());
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int PublishCommand(int argc, char** argv) {
+    std::vector<const char*> positional;
+    UploadChoice choice = UploadChoice::Changed;
+    bool choiceGiven = false;
+    bool make = true;
+    for (int i = 0; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--all") == 0 || std::strcmp(argument, "--changed") == 0) {
+            if (choiceGiven)
+                return UsageError("publish takes one of --all and --changed");
+            choiceGiven = true;
+            choice = argument[2] == 'a' ? UploadChoice::All : UploadChoice::Changed;
+        } else if (std::strcmp(argument, "--build") == 0) {
+            make = false;
+        } else if (argument[0] == '-' && argument[1] == '-') {
+            return UsageError("publish: unknown option");
+        } else {
+            positional.push_back(argument);
+        }
+    }
+    if (positional.size() != 2 || positional[0][0] == 0 || positional[1][0] == 0)
+        return UsageError("publish takes a project file and a connection's description");
+    if (!LoadProgramFiles())
+        return 1;
+    platform::InstallInterruptHandler();
+
+    const platform::CodePage& page = platform::CodePage::Current();
+    PublishJob job;
+    job.ProjectFile = platform::AbsoluteProgramPath(platform::FromNativePath(positional[0]));
+    job.Connection = LString(page.FromUtf8(positional[1]));
+    job.Choice = choice;
+    job.Make = [make] { return MakeProjectForPublish(make); };
+    job.PollCancel = [] { return platform::InterruptPending(); };
+    job.Log = PrintLine;
+    job.NetrcFile = DefaultNetrcFile();
+    return RunPublishJob(job);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/LString.h"
+#include "shell/publish/PublishRun.h"
+
+#include <functional>
+#include <memory>
+
+class FtpClient;
+class SecretStore;
+
+// A publishing run without a window, as `zimra publish` runs it.
+struct PublishJob {
+    LString ProjectFile; // program path
+    LString Connection;  // the connection's description
+    UploadChoice Choice = UploadChoice::Changed;
+    // Makes the site; it finds the project as the current project.
+    std::function<bool()> Make;
+    std::function<bool()> PollCancel;
+    // One line of the log (the steps, the files, errors).
+    std::function<void(const LString& line)> Log;
+    LString NetrcFile;
+    // Empty or null: libcurl's client and the desktop's secret store.
+    std::function<std::unique_ptr<FtpClient>()> MakeClient;
+    SecretStore* Store = nullptr;
+};
+
+// Opens the project, finds the connection and runs the upload. Returns the
+// exit code: 0 Success, 1 Failure (also a project that cannot be opened or
+// an unknown connection), 130 Canceled.
+int RunPublishJob(const PublishJob& job);

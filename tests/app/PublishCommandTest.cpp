@@ -1,0 +1,103 @@
+// The zimra executable's `publish` sub-command, run as a separate process.
+
+#include "platform/FileSystem.h"
+#include "shell/publish/FtpConnection.h"
+#include "tests/publish/FtpTestServer.h"
+#include "tests/publish/ScopedEnvironment.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using ::testing::HasSubstr;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+Outcome Zimra(const std::vector<std::string>& arguments) {
+    ScratchFolder output;
+    std::vector<std::string> args = {std::string(ZIMRA_BIN_DIR) + "/zimra"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string errFile = output.Native("err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = -1;
+    Outcome outcome;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return outcome;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.err = output.Read("err");
+    return outcome;
+}
+
+TEST(PublishCommandTest, BadUsageExitsWith2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"publish"},
+        {"publish", "site.zmp"},
+        {"publish", "site.zmp", "conn", "extra"},
+        {"publish", "site.zmp", "conn", "--all", "--changed"},
+        {"publish", "site.zmp", "conn", "--everything"},
+        {"publish", "", "conn"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        const Outcome outcome = Zimra(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments.size();
+        EXPECT_THAT(outcome.err, HasSubstr("usage:"));
+    }
+}
+
+// Until the compile process exists the site cannot be made, so the command
+// must fail before it connects instead of uploading an old site.
+TEST(PublishCommandTest, WithoutACompileProcessNothingIsUploaded) {
+    FtpTestServer server;
+    ScratchFolder site;
+    FTP_Params params;
+    params.Description = "test";
+    params.Server = "127.0.0.1";
+    params.UserName = FtpTestServer::User;
+    params.Port = server.Port();
+    params.RemoteDirectory = "pub";
+    site.Write("site.zmp", "index.html*index.html**0\r\n*DST=out\r\n*FTP0=" +
+                               FormatFtpRecord(params).ToStdString() + "\r\n");
+    site.Write("out/index.html", "old output");
+    ScopedEnvironment password("ZIMRA_FTP_PASSWORD", FtpTestServer::Password);
+
+    for (const char* choice : {"--all", "--changed"}) {
+        const Outcome outcome = Zimra({"publish", site.Native("site.zmp"), "test", choice});
+        EXPECT_EQ(outcome.status, 1) << outcome.err;
+        EXPECT_THAT(outcome.err, HasSubstr("not available yet"));
+    }
+    EXPECT_EQ(server.CountOf("CONNECT"), 0);
+    EXPECT_FALSE(server.Root().Exists("pub"));
+
+    const Outcome unknown = Zimra({"publish", site.Native("site.zmp"), "nope"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_THAT(unknown.err, HasSubstr("\"test\""));
+}
+
+} // namespace
