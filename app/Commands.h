@@ -6,3 +6,5 @@
 int UsageError(const char* message);
 
 int RunCommand(int argc, char** argv); // run 'LINE'
+// verify [--quiet] PROJECT.zmp
+int VerifyCommand(int argc, char** argv);

@@ -13,6 +13,7 @@ struct SubCommand {
 
 // Sub-commands in the order the usage text lists them.
 const SubCommand subCommands[] = {
+    {"verify", VerifyCommand},
     {"run", RunCommand},
     {nullptr, nullptr},
 };
@@ -20,7 +21,7 @@ const SubCommand subCommands[] = {
 int Usage() {
     std::fprintf(stderr, "usage: zimra make    PROJECT.zmp\n"
                          "       zimra build   PROJECT.zmp\n"
-                         "       zimra verify  PROJECT.zmp\n"
+                         "       zimra verify  [--quiet] PROJECT.zmp\n"
                          "       zimra publish PROJECT.zmp CONNECTION [--all|--changed]\n"
                          "       zimra run     'LINE'\n"
                          "       zimra run -f  MODULE.rm [LABEL]\n"

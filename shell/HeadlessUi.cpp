@@ -87,3 +87,13 @@ void HeadlessUi::RenameDocuments(const LString& oldName, const LString& newName)
 bool HeadlessUi::PollBreak() {
     return platform::InterruptPending();
 }
+
+void HeadlessUi::ClearResults() {
+    FResults.clear();
+}
+
+void HeadlessUi::AddResult(const TPosLength& result) {
+    FResults.push_back(result);
+}
+
+void HeadlessUi::ShowFirstResult() {}

@@ -3,6 +3,7 @@
 #include "shell/UiHost.h"
 
 #include <cstdio>
+#include <vector>
 
 // The user interface of the headless sub-commands: messages go to standard
 // error, questions take their default answer, the console is standard output
@@ -33,6 +34,12 @@ public:
     // True once SIGINT arrived (the flag stays set, so the run ends with 130).
     bool PollBreak() override;
 
+    // The results list is kept for the sub-command to print.
+    void ClearResults() override;
+    void AddResult(const TPosLength& result) override;
+    void ShowFirstResult() override;
+    const std::vector<TPosLength>& Results() const { return FResults; }
+
 private:
     // Program text for the terminal, which expects UTF-8.
     void Print(std::FILE* stream, const LString& text);
@@ -40,4 +47,5 @@ private:
     std::FILE* FOut;
     std::FILE* FErr;
     std::FILE* FIn;
+    std::vector<TPosLength> FResults;
 };

@@ -30,6 +30,12 @@ bool UiHost::FindOpenDocument(const LString& path, OpenDocument& document) {
     return false;
 }
 
+void UiHost::ClearResults() {}
+
+void UiHost::AddResult(const TPosLength& result) {}
+
+void UiHost::ShowFirstResult() {}
+
 int MessageBoxFlags::DefaultButton(unsigned flags) {
     static const int buttons[6][3] = {
         {IdOk, IdOk, IdOk},      {IdOk, IdCancel, IdCancel}, {IdAbort, IdRetry, IdIgnore},
