@@ -38,12 +38,20 @@ LString WithoutExtension(const LString& path) {
 class FinishGuard {
 public:
     explicit FinishGuard(VerifyProgress& progress) : FProgress(progress) {}
-    ~FinishGuard() { FProgress.Finished(); }
+    ~FinishGuard() { Finish(); }
     FinishGuard(const FinishGuard&) = delete;
     FinishGuard& operator=(const FinishGuard&) = delete;
 
+    void Finish() {
+        if (FDone)
+            return;
+        FDone = true;
+        FProgress.Finished();
+    }
+
 private:
     VerifyProgress& FProgress;
+    bool FDone = false;
 };
 
 } // namespace
@@ -107,6 +115,7 @@ bool SiteVerifier::VerifySite(VerifyProgress& progress) {
     ReportUnreferenced();
     FProduced.Clear();
     FAnchors.clear();
+    finish.Finish();
     Ui().ShowFirstResult();
     return !cancelled;
 }
@@ -114,7 +123,6 @@ bool SiteVerifier::VerifySite(VerifyProgress& progress) {
 void SiteVerifier::CollectProduced() {
     const int count = FProject.EntryCount();
     FSources.clear();
-    FOutputs.clear();
     FOutputKeys.clear();
     FProduced.Clear();
     for (int i = 0; i < count; ++i) {
@@ -130,7 +138,6 @@ void SiteVerifier::CollectProduced() {
         if (produced)
             FProduced.Add(output, i);
         FSources.push_back(std::move(source));
-        FOutputs.push_back(std::move(output));
     }
     FAnchors.clear();
     FAnchors.resize(static_cast<size_t>(FProduced.Count()));

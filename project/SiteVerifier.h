@@ -5,7 +5,6 @@
 #include "project/VerifyProduced.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -55,9 +54,8 @@ private:
 
     const TProject& FProject;
     const LinkAttributes& FRules;
-    std::vector<LString> FSources; // field 1 of every entry
-    std::vector<LString> FOutputs; // the output name of every entry
-    std::vector<std::string> FOutputKeys;
+    std::vector<LString> FSources;        // field 1 of every entry
+    std::vector<std::string> FOutputKeys; // the key of every entry's output name
     ProducedFiles FProduced;
     // Anchors of target pages, by index in FProduced, read once.
     std::vector<std::unique_ptr<AnchorSet>> FAnchors;
