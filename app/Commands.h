@@ -7,3 +7,5 @@ int UsageError(const char* message);
 
 int RunCommand(int argc, char** argv); // run 'LINE'
 int PublishCommand(int argc, char** argv); // publish PROJECT CONNECTION
+// verify [--quiet] PROJECT.zmp
+int VerifyCommand(int argc, char** argv);

@@ -14,6 +14,7 @@ struct SubCommand {
 
 // Sub-commands in the order the usage text lists them.
 const SubCommand subCommands[] = {
+    {"verify", VerifyCommand},
     {"publish", PublishCommand},
     {"run", RunCommand},
     {nullptr, nullptr},
@@ -22,7 +23,7 @@ const SubCommand subCommands[] = {
 int Usage() {
     std::fprintf(stderr, "usage: zimra make    PROJECT.zmp\n"
                          "       zimra build   PROJECT.zmp\n"
-                         "       zimra verify  PROJECT.zmp\n"
+                         "       zimra verify  [--quiet] PROJECT.zmp\n"
                          "       zimra publish PROJECT.zmp CONNECTION [--all|--changed] [--build]\n"
                          "       zimra run     'LINE'\n"
                          "       zimra run -f  MODULE.rm [LABEL]\n"

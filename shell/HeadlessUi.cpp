@@ -124,3 +124,12 @@ UiHost::PasswordAnswer HeadlessUi::AskPassword(const LString& connection, const 
                                                SecretText& password) {
     return PasswordAnswer::Unavailable;
 }
+void HeadlessUi::ClearResults() {
+    FResults.clear();
+}
+
+void HeadlessUi::AddResult(const TPosLength& result) {
+    FResults.push_back(result);
+}
+
+void HeadlessUi::ShowFirstResult() {}

@@ -3,6 +3,7 @@
 #include "shell/UiHost.h"
 
 #include <cstdio>
+#include <vector>
 
 // The user interface of the headless sub-commands: messages go to standard
 // error, questions take their default answer, the console is standard output
@@ -47,6 +48,11 @@ public:
     LString RunTagWizard(const LString& tagText, const LString& context) override;
     bool TagCaseUpper() override;
     bool ActiveDocumentName(LString& fileName) override;
+    // The results list is kept for the sub-command to print.
+    void ClearResults() override;
+    void AddResult(const TPosLength& result) override;
+    void ShowFirstResult() override;
+    const std::vector<TPosLength>& Results() const { return FResults; }
 
 private:
     // Program text for the terminal, which expects UTF-8.
@@ -55,4 +61,5 @@ private:
     std::FILE* FOut;
     std::FILE* FErr;
     std::FILE* FIn;
+    std::vector<TPosLength> FResults;
 };

@@ -34,6 +34,11 @@ UiHost::PasswordAnswer UiHost::AskPassword(const LString& connection, const LStr
                                            SecretText& password) {
     return PasswordAnswer::Unavailable;
 }
+void UiHost::ClearResults() {}
+
+void UiHost::AddResult(const TPosLength& result) {}
+
+void UiHost::ShowFirstResult() {}
 
 int MessageBoxFlags::DefaultButton(unsigned flags) {
     static const int buttons[6][3] = {

@@ -102,6 +102,22 @@ public:
     enum class PasswordAnswer { Ok, Cancelled, Unavailable };
     virtual PasswordAnswer AskPassword(const LString& connection, const LString& login,
                                        SecretText& password);
+    // The main window's results list, which site verification and search in
+    // files fill. An entry names a place (file, 0-based line and column, the
+    // number of characters to select) and a text; an entry without a file has
+    // no place.
+    struct TPosLength {
+        LString File;
+        int Line = 0;
+        int Column = 0;
+        int Length = 0;
+        LString Text;
+    };
+    virtual void ClearResults();
+    virtual void AddResult(const TPosLength& result);
+    // Opens the list at its first entry and goes to that entry's place when
+    // it names a file.
+    virtual void ShowFirstResult();
 };
 
 // The installed implementation (HeadlessUi until the program installs one).

@@ -1,0 +1,168 @@
+// zimra verify PROJECT.zmp: checks the links of a project's HTML pages.
+
+#include "app/Commands.h"
+#include "app/HeadlessSetup.h"
+#include "engine/Engine.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
+#include "project/CurrentProject.h"
+#include "project/PathHelpers.h"
+#include "project/Project.h"
+#include "project/SiteVerifier.h"
+#include "project/VerifyProgress.h"
+#include "project/VerifyRules.h"
+#include "shell/Config.h"
+#include "shell/HeadlessUi.h"
+#include "shell/MessageFormat.h"
+#include "shell/Messages.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int ExitFindings = 1;
+constexpr int ExitInterrupted = 130;
+
+std::string Utf8(const LString& text) {
+    return platform::CodePage::Current().ToUtf8(text.View());
+}
+
+// Paths as the user's shell names them: native, and relative to the folder
+// the command was started in when they lie below it.
+class PathDisplay {
+public:
+    PathDisplay() : FStart(platform::NativePath(platform::CurrentFolder())) {
+        if (!FStart.empty() && FStart.back() != '/')
+            FStart += '/';
+    }
+
+    std::string Absolute(const LString& programPath) const {
+        const std::string native = platform::NativePath(programPath);
+        if (native.empty())
+            return Utf8(programPath);
+        if (!FStart.empty() && native.compare(0, FStart.size(), FStart) == 0)
+            return native.substr(FStart.size());
+        return native;
+    }
+
+    // A project file name: relative to the project folder, or from the
+    // library folder when it begins with "%".
+    std::string Entry(const LString& path, const LString& projectFolder) const {
+        const LString& library = LibraryFolder();
+        const bool inLibrary = !path.IsEmpty() && path[1] == '%' && !library.IsEmpty();
+        return Absolute(AbsolutePath(path, inLibrary ? library : projectFolder));
+    }
+
+private:
+    std::string FStart;
+};
+
+// Progress on standard error, one line per checked page; Ctrl+C stops the
+// run after the current page.
+class TerminalProgress : public VerifyProgress {
+public:
+    TerminalProgress(const PathDisplay& display, const LString& projectFolder, bool quiet)
+        : FDisplay(display), FProjectFolder(projectFolder), FQuiet(quiet) {}
+
+    void EntryReached(int index, int count, const LString& sourcePath) override {
+        if (FQuiet || !IsHTMLFile(sourcePath))
+            return;
+        const LString line =
+            FormatMes(MesName("VerifyChecking"), LString(platform::CodePage::Current().FromUtf8(
+                                                     FDisplay.Entry(sourcePath, FProjectFolder))));
+        std::fprintf(stderr, "%s\n", Utf8(line).c_str());
+    }
+    bool CancelRequested() override { return platform::InterruptPending(); }
+
+private:
+    const PathDisplay& FDisplay;
+    LString FProjectFolder;
+    bool FQuiet;
+};
+
+void PrintResults(const HeadlessUi& ui, const PathDisplay& display, const LString& projectFolder) {
+    for (const UiHost::TPosLength& result : ui.Results()) {
+        if (result.File.IsEmpty())
+            std::printf("%s\n", Utf8(result.Text).c_str());
+        else
+            std::printf("%s:%d:%d: %s\n", display.Entry(result.File, projectFolder).c_str(),
+                        result.Line + 1, result.Column + 1, Utf8(result.Text).c_str());
+    }
+    std::fflush(stdout);
+}
+
+void ReportFailure(const Exception& error, const PathDisplay& display) {
+    const MError* located = dynamic_cast<const MError*>(&error);
+    if (located && located->Located && !located->File.IsEmpty()) {
+        std::fprintf(stderr, "%s:%d:%d: %s\n",
+                     display.Entry(located->File, Project::GetFolder()).c_str(), located->Line + 1,
+                     located->Column + 1, Utf8(error.Message()).c_str());
+        return;
+    }
+    std::fprintf(stderr, "zimra: %s\n", Utf8(error.Message()).c_str());
+}
+
+int Verify(const char* projectArgument, bool quiet) {
+    const PathDisplay display;
+    HeadlessUi ui;
+    SetUi(&ui);
+    int status = 0;
+    try {
+        const LString projectFile(platform::FromNativePath(projectArgument));
+        SetCurrentProject(std::make_unique<TProject>(projectFile));
+        const TProject& project = Project::Current();
+        const LinkAttributes rules = LinkAttributes::LoadFromProgramFolder();
+        SiteVerifier verifier(project, rules);
+        TerminalProgress progress(display, project.GetFolder(), quiet);
+        const bool completed = verifier.VerifySite(progress);
+        PrintResults(ui, display, project.GetFolder());
+        std::fprintf(
+            stderr, "%s\n",
+            Utf8(FormatMes(MesName("VerifySummary"), LString(verifier.ErrorCount()),
+                           LString(verifier.PagesChecked()), LString(verifier.UnreferencedCount())))
+                .c_str());
+        if (!completed) {
+            std::fprintf(stderr, "%s\n", Utf8(MesName("VerifyCancelled")).c_str());
+            status = ExitInterrupted;
+        } else if (verifier.ErrorCount() > 0 || verifier.UnreferencedCount() > 0) {
+            status = ExitFindings;
+        }
+    } catch (const Exception& error) {
+        std::fflush(stdout);
+        ReportFailure(error, display);
+        status = ExitFindings;
+    } catch (const std::exception& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "zimra: %s\n", error.what());
+        status = ExitFindings;
+    }
+    CloseCurrentProject();
+    SetUi(nullptr);
+    return status;
+}
+
+} // namespace
+
+int VerifyCommand(int argc, char** argv) {
+    bool quiet = false;
+    const char* project = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quiet") == 0 || std::strcmp(argv[i], "-q") == 0)
+            quiet = true;
+        else if (argv[i][0] == '-' || project)
+            return UsageError("verify takes one project file (and --quiet)");
+        else
+            project = argv[i];
+    }
+    if (!project)
+        return UsageError("verify takes one project file (and --quiet)");
+    if (!LoadProgramFiles())
+        return ExitFindings;
+    platform::InstallInterruptHandler();
+    Engine::Initialize();
+    return Verify(project, quiet);
+}
