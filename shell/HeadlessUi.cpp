@@ -79,3 +79,7 @@ bool HeadlessUi::OpenWithAssociatedProgram(const LString& target, const LString&
 bool HeadlessUi::PollBreak() {
     return platform::InterruptPending();
 }
+
+bool HeadlessUi::OpenDocumentText(const LString& path, LString& text) {
+    return false;
+}

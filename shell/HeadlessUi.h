@@ -27,6 +27,8 @@ public:
                                    int& error) override;
     // True once SIGINT arrived (the flag stays set, so the run ends with 130).
     bool PollBreak() override;
+    // No document is ever open.
+    bool OpenDocumentText(const LString& path, LString& text) override;
 
 private:
     // Program text for the terminal, which expects UTF-8.

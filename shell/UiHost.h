@@ -39,6 +39,11 @@ public:
     // user asked to stop (the desktop takes Esc or Ctrl+C from the focused
     // control and confirms with question 9).
     virtual bool PollBreak() = 0;
+
+    // The current text (LF line breaks) of the open document whose file is
+    // `path`, a full program path compared as document names are. False when
+    // no document of that file is open.
+    virtual bool OpenDocumentText(const LString& path, LString& text) { return false; }
 };
 
 // The installed implementation (HeadlessUi until the program installs one).
