@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,20 @@ class RecordingUi : public HeadlessUi {
 public:
     std::string output;
     std::deque<std::string> input;
+    // Open documents by full program path, and what PollBreak answers.
+    std::map<std::string, std::string> documents;
+    std::vector<std::string> documentQueries;
+    bool breakRequested = false;
+
+    bool PollBreak() override { return breakRequested; }
+    bool OpenDocumentText(const LString& path, LString& text) override {
+        documentQueries.push_back(path.ToStdString());
+        const auto document = documents.find(path.ToStdString());
+        if (document == documents.end())
+            return false;
+        text = LString(document->second);
+        return true;
+    }
 
     void ShowMessage(BoxKind, const LString&) override {}
     bool AskYesNo(const LString&, bool defaultYes) override { return defaultYes; }
