@@ -5,4 +5,6 @@
 // job reported an error, 2 bad usage, 130 after SIGINT.
 int UsageError(const char* message);
 
-int RunCommand(int argc, char** argv); // run 'LINE'
+int RunCommand(int argc, char** argv);    // run 'LINE' | run -f FILE.rm [LABEL]
+int RunModuleFile(int argc, char** argv); // run -f FILE.rm [LABEL]
+int PageCommand(int argc, char** argv);   // page FILE.zmt

@@ -14,6 +14,7 @@ struct SubCommand {
 // Sub-commands in the order the usage text lists them.
 const SubCommand subCommands[] = {
     {"run", RunCommand},
+    {"page", PageCommand},
     {nullptr, nullptr},
 };
 
