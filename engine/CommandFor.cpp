@@ -6,17 +6,42 @@
 #include "engine/Number.h"
 #include "engine/VariableAccess.h"
 
+#include <cmath>
+
 namespace Engine {
 namespace {
 
-// Assigns the number's text to the loop variable and gives the value that
-// text reads back as, which is what the end test compares: with fractional
-// steps the raw sum drifts from the texts the loop shows.
+// The value the text of `value` reads back as, which is what the end test
+// compares: with fractional steps the raw sum drifts from the texts the loop
+// shows. An integer of fewer than 18 digits is its own text.
+long double ReadBack(long double value, const LString& text) {
+    if (value == std::trunc(value) && std::fabs(value) < 1e17L)
+        return value;
+    return TextToNumber(text.View());
+}
+
+// Assigns the number's text to the loop variable; gives its read-back value.
 long double AssignLoopValue(Interpreter& in, const LString& variable, long double value) {
     LString text = FormatNumber(value);
-    const long double readBack = TextToNumber(text.View());
+    const long double readBack = ReadBack(value, text);
     SetVariable(in, variable, std::move(text));
     return readBack;
+}
+
+// The variable's value plus the step, assigned; gives its read-back value. A
+// local or `%` variable is changed where it is stored, as SetVariable would.
+long double StepLoopValue(Interpreter& in, const LString& variable, long double step) {
+    const char prefix = variable.IsEmpty() ? 0 : variable.Data()[0];
+    if (prefix == '^' || prefix == '$')
+        return AssignLoopValue(in, variable, TextToNumber(GetVariable(in, variable).View()) + step);
+    TVariables& scope = prefix == '%' ? in.Scopes.Root() : in.Scopes.Current();
+    LString* text = scope.MutableValue(variable.View());
+    if (!text)
+        in.Raise(ErrUndefined);
+    const long double value = TextToNumber(text->View()) + step;
+    if (!FormatNumberText(value, *text))
+        in.Raise(ErrRange);
+    return ReadBack(value, *text);
 }
 
 } // namespace
@@ -85,8 +110,7 @@ CommandResult CommandFor(Interpreter& in) {
         }
         in.SeekTo(body);
         if (hasVariable)
-            value = AssignLoopValue(in, variable,
-                                    TextToNumber(GetVariable(in, variable).View()) + step);
+            value = StepLoopValue(in, variable, step);
     }
 }
 
