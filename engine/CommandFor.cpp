@@ -85,7 +85,7 @@ CommandResult CommandFor(Interpreter& in) {
     // line and leave this loop running on it; the body then comes from the
     // copy of this line.
     const int body = in.Consumed();
-    unsigned generation = in.TextGeneration();
+    uint64_t generation = in.TextGeneration();
     LString line;
     bool lineKept = false;
     if (in.CurrentCode) {

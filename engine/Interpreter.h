@@ -6,6 +6,7 @@
 #include "engine/LString.h"
 #include "engine/ScopeStack.h"
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -37,7 +38,7 @@ public:
     }
     // Changes with every text loaded, so a command that runs the rest of its
     // line again (F) can tell whether that line is still the one loaded.
-    unsigned TextGeneration() const { return FGeneration; }
+    uint64_t TextGeneration() const { return FGeneration; }
     // Goes back (or forward) to an offset of the loaded text.
     void SeekTo(int offset) { FPos = offset; }
     const LString& Text() const { return FText; }
@@ -73,7 +74,7 @@ public:
         LString text;
         int consumed;
         int line;
-        unsigned generation;
+        uint64_t generation;
     };
     LineState SaveLine() { return LineState{std::move(FText), FPos, CurrentLine, FGeneration}; }
     void RestoreLine(LineState&& state) {
@@ -121,8 +122,8 @@ public:
 private:
     LString FText;
     int FPos = 0;
-    unsigned FGeneration = 0;
-    unsigned FLoads = 0;
+    uint64_t FGeneration = 0;
+    uint64_t FLoads = 0;
 };
 
 // The engine's one interpreter.
