@@ -5,7 +5,8 @@
 // job reported an error, 2 bad usage, 130 after SIGINT.
 int UsageError(const char* message);
 
-int RunCommand(int argc, char** argv); // run 'LINE'
-int PublishCommand(int argc, char** argv); // publish PROJECT CONNECTION
-// verify [--quiet] PROJECT.zmp
-int VerifyCommand(int argc, char** argv);
+int RunCommand(int argc, char** argv);     // run 'LINE' | run -f FILE.rm [LABEL]
+int RunModuleFile(int argc, char** argv);  // run -f FILE.rm [LABEL]
+int PageCommand(int argc, char** argv);    // page FILE.zmt
+int VerifyCommand(int argc, char** argv);  // verify [--quiet] PROJECT.zmp
+int PublishCommand(int argc, char** argv); // publish PROJECT CONNECTION [...]

@@ -17,6 +17,7 @@ const SubCommand subCommands[] = {
     {"verify", VerifyCommand},
     {"publish", PublishCommand},
     {"run", RunCommand},
+    {"page", PageCommand},
     {nullptr, nullptr},
 };
 

@@ -3,9 +3,10 @@
 namespace Engine {
 
 const CommandEntry MainCommands[] = {
-    {'W', CommandWrite}, {'S', CommandSet}, {'F', nullptr}, {'Q', CommandQuit}, {'D', CommandDo},
-    {'I', nullptr},      {'E', nullptr},    {'G', nullptr}, {'O', nullptr},     {'C', nullptr},
-    {'U', nullptr},      {'R', nullptr},    {'K', nullptr}, {0, nullptr},
+    {'W', CommandWrite}, {'S', CommandSet},   {'F', CommandFor},  {'Q', CommandQuit},
+    {'D', CommandDo},    {'I', CommandIf},    {'E', CommandElse}, {'G', CommandGoTo},
+    {'O', CommandOpen},  {'C', CommandClose}, {'U', CommandUse},  {'R', CommandRead},
+    {'K', CommandKill},  {0, nullptr},
 };
 
 const CommandEntry ZCommands[] = {

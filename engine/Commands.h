@@ -14,8 +14,7 @@ struct CommandEntry {
 };
 
 // The main table (W S F Q D I E G O C U R K) and the Z table (R), in their
-// order, each ended by a 0 entry. A null handler is a command still to come;
-// like an unknown letter it raises error 0.
+// order, each ended by a 0 entry.
 extern const CommandEntry MainCommands[];
 extern const CommandEntry ZCommands[];
 
@@ -32,11 +31,25 @@ LString LineLoop(Interpreter& in);
 enum class Separator { End, Space, Comma };
 Separator ReadSeparator(Interpreter& in);
 
-// The handlers built so far.
+// What follows the argument of a single-argument command (C, U, ZR): the
+// end of the text gives EndOfLine, a space Next; any other byte is consumed
+// and raises error 0.
+CommandResult EndOfSingleArgument(Interpreter& in);
+
+// The handlers.
 CommandResult CommandWrite(Interpreter& in);       // W
 CommandResult CommandSet(Interpreter& in);         // S
+CommandResult CommandFor(Interpreter& in);         // F
 CommandResult CommandQuit(Interpreter& in);        // Q
 CommandResult CommandDo(Interpreter& in);          // D
+CommandResult CommandIf(Interpreter& in);          // I
+CommandResult CommandElse(Interpreter& in);        // E
+CommandResult CommandGoTo(Interpreter& in);        // G
+CommandResult CommandOpen(Interpreter& in);        // O
+CommandResult CommandClose(Interpreter& in);       // C
+CommandResult CommandUse(Interpreter& in);         // U
+CommandResult CommandRead(Interpreter& in);        // R
+CommandResult CommandKill(Interpreter& in);        // K
 CommandResult CommandResetScopes(Interpreter& in); // ZR
 
 } // namespace Engine

@@ -1,3 +1,4 @@
+#include "engine/AppendInPlace.h"
 #include "engine/Calls.h"
 #include "engine/Commands.h"
 #include "engine/Expression.h"
@@ -5,6 +6,14 @@
 #include "engine/VariableAccess.h"
 
 namespace Engine {
+
+CommandResult EndOfSingleArgument(Interpreter& in) {
+    if (in.AtEnd())
+        return EndOfLine;
+    if (in.Take() != ' ')
+        in.Raise(ErrSyntax);
+    return Next;
+}
 
 // S: assignments `reference=expression` separated by `,`; `$Z` names go to
 // their setters.
@@ -15,10 +24,12 @@ CommandResult CommandSet(Interpreter& in) {
         if (!in.NextIs('='))
             in.RaiseSyntax();
         in.Skip();
-        LString value = EvaluateExpression(in);
-        // A `$` name without setter is reported at the start of the reference.
-        in.NameMark = begin;
-        SetVariable(in, reference, std::move(value));
+        if (!AppendInPlace(in, reference)) {
+            LString value = EvaluateExpression(in);
+            // A `$` name without setter is reported at the start of the reference.
+            in.NameMark = begin;
+            SetVariable(in, reference, std::move(value));
+        }
         if (ReadSeparator(in) != Separator::Comma)
             return Next;
     }
@@ -54,14 +65,28 @@ CommandResult CommandDo(Interpreter& in) {
     }
 }
 
+// K: without argument, the variables of the current scope; else each
+// reference with its descendants (a table name without subscripts drops the
+// table and its file).
+CommandResult CommandKill(Interpreter& in) {
+    if (in.AtEnd() || in.NextIs(' ')) {
+        if (!in.AtEnd())
+            in.Skip();
+        KillLocals(in);
+        return Next;
+    }
+    for (;;) {
+        const LString reference = ReadReference(in, false, false);
+        KillVariable(in, reference);
+        if (ReadSeparator(in) != Separator::Comma)
+            return Next;
+    }
+}
+
 // ZR: back to the root scope.
 CommandResult CommandResetScopes(Interpreter& in) {
     in.Scopes.ResetToRoot();
-    if (in.AtEnd())
-        return EndOfLine;
-    if (in.Take() != ' ')
-        in.Raise(ErrSyntax);
-    return Next;
+    return EndOfSingleArgument(in);
 }
 
 } // namespace Engine

@@ -6,14 +6,28 @@
 
 namespace {
 
+// Only such names become file names of the program folder: letters, digits,
+// `-`, `_` and `.`, so a name cannot reach another folder.
+bool IsPlainCharsetName(const LString& name) {
+    for (const char c : name.View()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
 // The ".chs" table of a character set: byte i is the program's code of the
-// character whose code in that set is i. Empty when it cannot be read.
+// character whose code in that set is i. Empty when the name is not a plain
+// one or the file cannot be read or is not exactly 256 bytes.
 LString LoadCharsetTable(const LString& name) {
+    if (!IsPlainCharsetName(name))
+        return LString();
     LString table;
     if (!platform::ReadWholeFile(ProgramDir() + "\\" + name + ".chs", table) ||
-        table.Length() < 256)
+        table.Length() != 256)
         return LString();
-    table.SetLength(256);
     return table;
 }
 

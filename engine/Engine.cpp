@@ -2,45 +2,11 @@
 
 #include "engine/Calls.h"
 #include "engine/Commands.h"
+#include "engine/EntryState.h"
+#include "engine/Modules.h"
+#include "shell/UiHost.h"
 
 namespace Engine {
-namespace {
-
-// Whatever an entry into the engine changes is put back when it returns or
-// throws, so that a run started while another waits (a console read) leaves
-// the waiting one intact, and nothing points at code that is gone.
-class EntryState {
-public:
-    EntryState(Interpreter& in, CancelCheck cancel)
-        : FIn(in), FCode(in.CurrentCode), FLabels(in.CurrentLabels), FLineCount(in.LineCount),
-          FMark(in.Mark), FNameMark(in.NameMark), FLine(in.SaveLine()),
-          FCancel(std::move(in.Cancel)) {
-        in.Cancel = std::move(cancel);
-    }
-    ~EntryState() {
-        FIn.CurrentCode = FCode;
-        FIn.CurrentLabels = FLabels;
-        FIn.LineCount = FLineCount;
-        FIn.Mark = FMark;
-        FIn.NameMark = FNameMark;
-        FIn.RestoreLine(std::move(FLine));
-        FIn.Cancel = std::move(FCancel);
-    }
-    EntryState(const EntryState&) = delete;
-    EntryState& operator=(const EntryState&) = delete;
-
-private:
-    Interpreter& FIn;
-    TCode* FCode;
-    const TLabList* FLabels;
-    int FLineCount;
-    int FMark;
-    int FNameMark;
-    Interpreter::LineState FLine;
-    CancelCheck FCancel;
-};
-
-} // namespace
 
 void Initialize() {
     State().Reset();
@@ -88,6 +54,20 @@ void AddOutputDevice(const LString& name, std::unique_ptr<Device> device) {
 
 bool ResetDevices() {
     return State().Devices.Reset();
+}
+
+LString CallModuleLabel(const LString& module, const LString& label,
+                        std::vector<LString> arguments) {
+    ResetScopes();
+    TCode& code = GetModule(module);
+    if (!Run(code, label, std::move(arguments), [] { return Ui().PollBreak(); })) {
+        // Placed nowhere: no code runs and no text was read.
+        State().Devices.Reset();
+        MError error(ErrLabelNotFound);
+        error.Located = true;
+        throw error;
+    }
+    return Result();
 }
 
 } // namespace Engine

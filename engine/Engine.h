@@ -43,6 +43,13 @@ void ResetScopes();
 // Appends the device to the device list and makes it the current output.
 void AddOutputDevice(const LString& name, std::unique_ptr<Device> device);
 
+// Runs a label of a module for the program (the tag panel, new documents):
+// every scope above the root is dropped, the module is loaded if needed and
+// the label runs with Ui().PollBreak as its cancel check. Gives the value of
+// its Q; error 1 when the module has no such label.
+LString CallModuleLabel(const LString& module, const LString& label,
+                        std::vector<LString> arguments = {});
+
 // Finishes and deletes every device but the console, which is then the only
 // device, current for reading and writing. Never throws; false when a file
 // could not be closed (the last error tells why).

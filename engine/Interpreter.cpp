@@ -58,8 +58,7 @@ void Interpreter::PollCancel() {
 void Interpreter::Reset() {
     Devices.Reset();
     Scopes.Recreate();
-    FText = LString();
-    FPos = 0;
+    LoadText(LString());
     Mark = 0;
     NameMark = 0;
     CurrentCode = nullptr;

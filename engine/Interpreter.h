@@ -6,6 +6,7 @@
 #include "engine/LString.h"
 #include "engine/ScopeStack.h"
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -33,7 +34,13 @@ public:
     void LoadText(const LString& text) {
         FText = text;
         FPos = 0;
+        FGeneration = ++FLoads;
     }
+    // Changes with every text loaded, so a command that runs the rest of its
+    // line again (F) can tell whether that line is still the one loaded.
+    uint64_t TextGeneration() const { return FGeneration; }
+    // Goes back (or forward) to an offset of the loaded text.
+    void SeekTo(int offset) { FPos = offset; }
     const LString& Text() const { return FText; }
     int TextLength() const { return FText.Length(); }
 
@@ -67,12 +74,14 @@ public:
         LString text;
         int consumed;
         int line;
+        uint64_t generation;
     };
-    LineState SaveLine() { return LineState{std::move(FText), FPos, CurrentLine}; }
+    LineState SaveLine() { return LineState{std::move(FText), FPos, CurrentLine, FGeneration}; }
     void RestoreLine(LineState&& state) {
         FText = std::move(state.text);
         FPos = state.consumed;
         CurrentLine = state.line;
+        FGeneration = state.generation;
     }
 
     // ---- the code being run
@@ -113,6 +122,8 @@ public:
 private:
     LString FText;
     int FPos = 0;
+    uint64_t FGeneration = 0;
+    uint64_t FLoads = 0;
 };
 
 // The engine's one interpreter.

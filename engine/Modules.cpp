@@ -1,12 +1,16 @@
 #include "engine/Modules.h"
 
 #include "engine/Interpreter.h"
+#include "engine/ProjectAccess.h"
+#include "engine/TextLines.h"
+#include "engine/UserTags.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "shell/Config.h"
+#include "shell/FileHelpers.h"
+#include "shell/UiHost.h"
 
-#include <cerrno>
 #include <utility>
-#include <vector>
 
 namespace Engine {
 namespace {
@@ -21,6 +25,20 @@ ModuleCache& Cache() {
     return cache;
 }
 
+LString ModuleFileName(const LString& name) {
+    return name + ".RM";
+}
+
+[[noreturn]] void RaiseUnclosedDefinition(const LString& fileName, int line, int length) {
+    MError error(ErrNotClosed);
+    error.File = fileName;
+    error.Line = line;
+    error.Column = 0;
+    error.Length = length;
+    error.Located = true;
+    throw error;
+}
+
 } // namespace
 
 void SetModuleLoader(ModuleLoader loader) {
@@ -32,11 +50,13 @@ TCode& GetModule(const LString& name) {
     for (const auto& [cachedName, module] : cache.modules)
         if (platform::EqualNoCase(cachedName.View(), name.View()))
             return *module;
-    if (!cache.loader) {
-        platform::FailFromErrno(ENOSYS);
-        RaiseError(ErrSystem);
+    std::unique_ptr<TCode> module;
+    try {
+        module = cache.loader ? cache.loader(name) : LoadModule(name);
+    } catch (...) {
+        State().Devices.Reset();
+        throw;
     }
-    std::unique_ptr<TCode> module = cache.loader(name);
     if (!module)
         throw EInternalError();
     cache.modules.emplace_back(name, std::move(module));
@@ -44,8 +64,57 @@ TCode& GetModule(const LString& name) {
 }
 
 void ClearModules() {
-    ModuleCache& cache = Cache();
-    cache.modules.clear();
+    Cache().modules.clear();
+    ClearUserTags();
+}
+
+LString ModuleFolder(const LString& name) {
+    if (!name.IsEmpty() && name.Data()[0] == '%')
+        return LibraryFolder();
+    return Engine::Project().Folder();
+}
+
+LString ModuleFilePath(const LString& name) {
+    const LString folder = ModuleFolder(name);
+    const LString file = ModuleFileName(name);
+    if (folder.IsEmpty())
+        return platform::AbsoluteProgramPath(file);
+    if (folder.Data()[folder.Length() - 1] == '\\')
+        return platform::AbsoluteProgramPath(folder + file);
+    return platform::AbsoluteProgramPath(folder + "\\" + file);
+}
+
+std::unique_ptr<TCode> LoadModule(const LString& name) {
+    const LString fileName = ModuleFileName(name);
+    LString text;
+    UiHost::OpenDocument document;
+    if (Ui().FindOpenDocument(ModuleFilePath(name), document)) {
+        text = std::move(document.text);
+    } else {
+        SetCurrentDir(ModuleFolder(name));
+        if (!platform::ReadWholeFile(fileName, text))
+            throw EDos(platform::AbsoluteProgramPath(fileName));
+    }
+    return BuildModule(fileName, SplitLines(text.View()));
+}
+
+std::unique_ptr<TCode> BuildModule(const LString& fileName, const std::vector<LString>& lines) {
+    auto code = std::make_unique<TCode>(fileName, 0);
+    const int count = static_cast<int>(lines.size());
+    for (int index = 0; index < count; ++index) {
+        const LString& line = lines[index];
+        if (line.IsEmpty() || line.Data()[0] != '&') {
+            code->AddLine(line);
+            continue;
+        }
+        const int start = index;
+        if (!DefineUserTag(fileName, lines, index))
+            RaiseUnclosedDefinition(fileName, start, line.Length());
+        // The definition's lines count for the module's line numbers.
+        for (int k = start; k <= index; ++k)
+            code->AddLine(LString());
+    }
+    return code;
 }
 
 } // namespace Engine

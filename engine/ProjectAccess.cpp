@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "project/ProjectEntry.h"
+#include "shell/Config.h"
 
 namespace {
 
@@ -10,7 +11,11 @@ ProjectAccess* installed = nullptr;
 } // namespace
 
 LString NoProject::Folder() {
-    return platform::CurrentFolder();
+    return FFolder.IsEmpty() ? platform::CurrentFolder() : FFolder;
+}
+
+int NoProject::SaveStyle() {
+    return FSaveStyle >= 0 ? FSaveStyle : GetConfigInt("SaveStyle", 0);
 }
 
 LString NoProject::DestFolder() {

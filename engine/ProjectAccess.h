@@ -21,11 +21,15 @@ public:
     virtual LString OutputName(const LString& sourcePath) = 0;
     // The source path of the file being compiled, "" outside a compile.
     virtual LString CurrentSource() = 0;
+    // The line-end style of written files: 1 LF, 2 CR, anything else CR LF.
+    virtual int SaveStyle() = 0;
 };
 
 // The answers when no project is open: the program's current folder as
-// project folder, a default destination (the system's temporary folder
-// unless set), no entries, and output names by the default rule.
+// project folder (unless a folder is set, as the headless commands do for
+// a single file), a default destination (the system's temporary folder
+// unless set), no entries, output names by the default rule, and the
+// configuration's SaveStyle (unless one is set).
 class NoProject : public ProjectAccess {
 public:
     LString Folder() override;
@@ -34,13 +38,20 @@ public:
     LString EntryLine(int) override { return LString(); }
     LString OutputName(const LString& sourcePath) override;
     LString CurrentSource() override { return FCurrentSource; }
+    int SaveStyle() override;
 
     void SetDefaultDestination(const LString& folder) { FDefaultDestination = folder; }
     void SetCurrentSource(const LString& path) { FCurrentSource = path; }
+    // An empty folder restores the current folder; a negative style the
+    // configuration's.
+    void SetFolder(const LString& folder) { FFolder = folder; }
+    void SetSaveStyle(int style) { FSaveStyle = style; }
 
 private:
+    LString FFolder;
     LString FDefaultDestination;
     LString FCurrentSource;
+    int FSaveStyle = -1;
 };
 
 namespace Engine {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace Engine {
 namespace {
@@ -107,7 +108,19 @@ void KillVariable(Interpreter& in, const LString& reference) {
 }
 
 void KillLocals(Interpreter& in) {
-    in.Scopes.Current().Clear();
+    TVariables& scope = in.Scopes.Current();
+    if (&scope != &in.Scopes.Root()) {
+        scope.Clear();
+        return;
+    }
+    // At the top level the current scope is the root, which also holds the
+    // `%` variables; they stay.
+    std::vector<LString> locals;
+    for (const auto& [key, value] : scope.Items())
+        if (key.IsEmpty() || key.Data()[0] != '%')
+            locals.push_back(key);
+    for (const LString& key : locals)
+        scope.Remove(key.View());
 }
 
 } // namespace Engine

@@ -20,7 +20,8 @@ LString NextSubscript(Interpreter& in, const LString& reference);
 // Removes the variable and its descendants; a table name without
 // subscripts drops the whole table and its file.
 void KillVariable(Interpreter& in, const LString& reference);
-// Removes every variable of the current scope.
+// Removes every variable of the current scope; at the top level, where the
+// current scope is the root, the `%` variables stay.
 void KillLocals(Interpreter& in);
 
 } // namespace Engine

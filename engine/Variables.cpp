@@ -80,6 +80,11 @@ const LString* TVariables::Get(std::string_view key) const {
     return at == FEntries.end() ? nullptr : &at->second;
 }
 
+LString* TVariables::MutableValue(std::string_view key) {
+    const auto at = FEntries.find(key);
+    return at == FEntries.end() ? nullptr : &at->second;
+}
+
 int TVariables::DataOf(std::string_view key) const {
     auto at = FEntries.lower_bound(key);
     const bool exists = at != FEntries.end() && CompareKeys(at->first, key) == 0;

@@ -43,6 +43,10 @@ public:
 
     // The value, or null when the key is absent.
     const LString* Get(std::string_view key) const;
+    // The stored value itself, to change it in place; null when the key is
+    // absent. For plain scopes only: a store that tracks its changes through
+    // Set would not see such a change.
+    LString* MutableValue(std::string_view key);
     // 10 when the key has a value, plus 1 when it has descendants.
     int DataOf(std::string_view key) const;
     // The key's first fields up to its own level taken from the next key at

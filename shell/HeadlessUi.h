@@ -36,6 +36,7 @@ public:
                                SecretText& password) override;
     // True once SIGINT arrived (the flag stays set, so the run ends with 130).
     bool PollBreak() override;
+    // No document is ever open.
 
     // Every dialog counts as cancelled; the tag case is the configuration's
     // TagCaseUpper (default Yes); no document is active.

@@ -1,6 +1,8 @@
 #include "EngineFixture.h"
 
 #include "engine/Limits.h"
+#include "engine/ProjectAccess.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <string>
 #include <vector>
@@ -216,8 +218,11 @@ TEST_F(CallsTest, AnUnknownModuleLabelIsPlacedAtTheCall) {
     }
 }
 
-TEST_F(CallsTest, ModulesNeedALoader) {
-    EXPECT_EQ(Outcome({"D X^MOD"}), "error 6");
+TEST_F(CallsTest, AMissingModuleFileIsAnOperatingSystemError) {
+    ScratchFolder folder;
+    Engine::NoProjectAccess().SetFolder(folder.ProgramPath());
+    EXPECT_THROW(Outcome({"D X^MOD"}), EDos);
+    Engine::NoProjectAccess().SetFolder(LString());
 }
 
 } // namespace

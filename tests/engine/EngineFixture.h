@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,20 @@ class RecordingUi : public HeadlessUi {
 public:
     std::string output;
     std::deque<std::string> input;
+    // Open documents by full program path, and what PollBreak answers.
+    std::map<std::string, std::string> documents;
+    std::vector<std::string> documentQueries;
+    bool breakRequested = false;
+
+    bool PollBreak() override { return breakRequested; }
+    bool FindOpenDocument(const LString& path, OpenDocument& document) override {
+        documentQueries.push_back(path.ToStdString());
+        const auto found = documents.find(path.ToStdString());
+        if (found == documents.end())
+            return false;
+        document.text = LString(found->second);
+        return true;
+    }
 
     void ShowMessage(BoxKind, const LString&) override {}
     bool AskYesNo(const LString&, bool defaultYes) override { return defaultYes; }

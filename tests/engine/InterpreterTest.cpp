@@ -109,7 +109,7 @@ TEST_F(InterpreterTest, SyntaxErrorsArePlacedAtTheFaultyCommand) {
     for (const ErrorCase& c : std::initializer_list<ErrorCase>{
              {"Wx", Engine::ErrSyntax, 0, 2},         {"W\t1", Engine::ErrSyntax, 0, 2},
              {"W 1\tW 2", Engine::ErrSyntax, 3, 1},   {"W 1 \tW 2", Engine::ErrSyntax, 4, 2},
-             {"X 1", Engine::ErrSyntax, 0, 2},        {"F  W 1", Engine::ErrSyntax, 0, 2},
+             {"X 1", Engine::ErrSyntax, 0, 2},        {"Y  W 1", Engine::ErrSyntax, 0, 2},
              {"Z", Engine::ErrSyntax, 0, 1},          {"ZX", Engine::ErrSyntax, 0, 2},
              {"ZRx", Engine::ErrSyntax, 0, 3},        {"ZR x", Engine::ErrSyntax, 0, 4},
              {"W !!", Engine::ErrSyntax, 0, 4},       {"W 1;", Engine::ErrSyntax, 3, 1},

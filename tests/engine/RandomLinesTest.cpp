@@ -1,5 +1,8 @@
 #include "EngineFixture.h"
 
+#include "engine/ProjectAccess.h"
+#include "tests/support/ScratchFolder.h"
+
 #include <random>
 #include <string>
 
@@ -9,11 +12,24 @@ namespace {
 
 class RandomLinesTest : public EngineTest {
 protected:
+    // Files a line opens, creates or names as modules are looked for here.
+    void SetUp() override {
+        EngineTest::SetUp();
+        Engine::NoProjectAccess().SetFolder(folder.ProgramPath());
+    }
+    void TearDown() override {
+        Engine::NoProjectAccess().SetFolder(LString());
+        EngineTest::TearDown();
+    }
+
     void RunOne(const std::string& line) {
         int polls = 0;
         ui.output.clear();
         try {
             Engine::RunLine(LString(line), [&] { return ++polls > 10000; });
+        } catch (const EDos&) {
+            // A module file that is not there.
+            ++errors;
         } catch (const MError& error) {
             ++errors;
             ASSERT_TRUE(error.Located);
@@ -30,6 +46,7 @@ protected:
     }
 
     int errors = 0;
+    ScratchFolder folder;
 };
 
 TEST_F(RandomLinesTest, EveryOneAndTwoByteLine) {

@@ -86,6 +86,7 @@ public:
     LString EntryLine(int index) override { return LString(entries.at(index)); }
     LString OutputName(const LString& path) override { return "out:" + path; }
     LString CurrentSource() override { return LString("pages\\index.zmt"); }
+    int SaveStyle() override { return 0; }
 
     LString folder = LString("\\site");
     std::vector<std::string> entries = {"index.zmt*index.html**0", "logo.gif*logo.gif**0"};

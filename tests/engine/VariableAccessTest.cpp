@@ -88,8 +88,8 @@ TEST_F(VariableAccessTest, DataOfNextSubscriptAndKillByReference) {
     EXPECT_EQ(tables.dropped, "T;");
     Engine::KillLocals(in);
     EXPECT_EQ(Engine::DataOf(in, Reference("A")), 0);
-    // In the root scope a kill of the locals takes the globals too.
-    EXPECT_EQ(Engine::DataOf(in, Reference("%G")), 0);
+    // In the root scope a kill of the locals leaves the globals.
+    EXPECT_EQ(Engine::DataOf(in, Reference("%G")), 1);
 }
 
 TEST_F(VariableAccessTest, GlobalsLiveInTheRootScopeAndLocalsInTheCurrentOne) {

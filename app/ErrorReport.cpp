@@ -1,0 +1,62 @@
+#include "app/ErrorReport.h"
+
+#include "platform/CodePage.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The line as shown under the message: control bytes other than tabs become
+// spaces so the caret line stays aligned.
+LString Printable(const LString& line) {
+    LString shown(line);
+    char* bytes = shown.MutableData();
+    for (int i = 0; i < shown.Length(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) < 32 && bytes[i] != '\t')
+            bytes[i] = ' ';
+    return shown;
+}
+
+// The line and carets under `length` bytes from `column`.
+void PrintLineAndCarets(const LString& line, int column, int length) {
+    const LString shown = Printable(line);
+    std::string carets;
+    column = std::clamp(column, 0, shown.Length());
+    for (int i = 0; i < column; ++i)
+        carets += shown.Data()[i] == '\t' ? '\t' : ' ';
+    length = std::clamp(length, 1, std::max(1, shown.Length() - column));
+    carets.append(static_cast<size_t>(length), '^');
+    std::fprintf(stderr, "%s\n%s\n", TerminalText(shown).c_str(), carets.c_str());
+}
+
+} // namespace
+
+std::string TerminalText(const LString& text) {
+    return platform::CodePage::Current().ToUtf8(text.View());
+}
+
+void ReportLineError(const MError& error, const LString& line) {
+    std::fprintf(stderr, "%d: %s\n", error.Column + 1, TerminalText(error.Message()).c_str());
+    PrintLineAndCarets(line, error.Column, error.Length);
+}
+
+void ReportEngineError(const MError& error, const SourceLookup& lookup) {
+    const std::string message = TerminalText(error.Message());
+    LString text;
+    std::string shownName = TerminalText(error.File);
+    const bool haveLine = lookup && lookup(error.File, error.Line, text, shownName);
+    if (error.File.IsEmpty()) {
+        std::fprintf(stderr, "%s%s%s\n", shownName.c_str(), shownName.empty() ? "" : ": ",
+                     message.c_str());
+        return;
+    }
+    std::fprintf(stderr, "%s:%d:%d: %s\n", shownName.c_str(), error.Line + 1, error.Column + 1,
+                 message.c_str());
+    if (haveLine)
+        PrintLineAndCarets(text, error.Column, error.Length);
+}
+
+void ReportFailure(const Exception& error) {
+    std::fprintf(stderr, "zimra: %s\n", TerminalText(error.Message()).c_str());
+}

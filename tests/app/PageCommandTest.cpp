@@ -1,0 +1,114 @@
+// The zimra executable's `page` and `run -f` sub-commands, run as separate
+// processes on files in a scratch folder.
+
+#include "ZimraProcess.h"
+
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+class HeadlessFilesTest : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+};
+
+TEST_F(HeadlessFilesTest, PageWritesTheOutputLinesJoinedWithLineFeeds) {
+    folder.Write("tags.rm", "&HEAD(TITLE): W \"<html><title>\",TITLE,\"</title>\"\r\n&\r\n"
+                            "&FOOT:\r\n W \"</html>\"\r\n&\r\n");
+    folder.Write("page.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n"
+                             "D ^TAGS\r\n"
+                             "</SCRIPT><HEAD TITLE=\"\xcf\xf0\xe8\xe2\xe5\xf2\">\r\n"
+                             "<ul>\r\n"
+                             "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n"
+                             "F I=1:1:2 W \"<li>\",I,!\r\n"
+                             "</SCRIPT></ul>\r\n"
+                             "<FOOT>");
+    const Outcome outcome = Zimra({"page", folder.Native("page.zmt")});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "<html><title>Привет</title>\n<ul>\n<li>1\n<li>2\n</ul>\n</html>");
+    EXPECT_EQ(outcome.err, "");
+}
+
+TEST_F(HeadlessFilesTest, PageErrorsShowFileLineColumnTheLineAndCarets) {
+    folder.Write("bad.zmt", "text\n<SCRIPT LANGUAGE=\"ZIMRA\">\n\tW \"a\",Y\n</SCRIPT>\n");
+    const std::string page = folder.Native("bad.zmt");
+    Outcome outcome = Zimra({"page", page});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, page + ":3:8: Undefined variable\n\tW \"a\",Y\n\t      ^\n");
+
+    // An error in a module's code is shown in the module file.
+    folder.Write("m.rm", "X: W \"x\"\r\n   W 1/0\r\n");
+    folder.Write("calls.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\nD X^M\n</SCRIPT>\n");
+    outcome = Zimra({"page", folder.Native("calls.zmt")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, folder.Native("m.rm") + ":2:8: Division by zero\n   W 1/0\n       ^\n");
+
+    // A script block that is not closed selects its opening line.
+    folder.Write("open.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\nW 1\n");
+    outcome = Zimra({"page", folder.Native("open.zmt")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, folder.Native("open.zmt") +
+                               ":1:1: Tag definition or script block not closed\n"
+                               "<SCRIPT LANGUAGE=\"ZIMRA\">\n^^^^^^^^^^^^^^^^^^^^^^^^^\n");
+}
+
+TEST_F(HeadlessFilesTest, PageOfAMissingFileOrBadUsage) {
+    const Outcome outcome = Zimra({"page", folder.Native("missing.zmt")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("missing.zmt"), std::string::npos) << outcome.err;
+    EXPECT_EQ(Zimra({"page"}).status, 2);
+    EXPECT_EQ(Zimra({"page", "a.zmt", "b.zmt"}).status, 2);
+}
+
+TEST_F(HeadlessFilesTest, RunFileStartsAtTheLabelOrAtTheTop) {
+    folder.Write("lib.rm", "W \"top\",!\r\nQ\r\nX: W \"x\",%G,! Q\r\nY: D ^OTHER\r\n");
+    folder.Write("other.rm", "W \"other\"\r\n");
+    const std::string module = folder.Native("lib.rm");
+    Outcome outcome = Zimra({"run", "-f", module});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "top\n");
+    outcome = Zimra({"run", "-f", module, "x"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "x");
+    EXPECT_EQ(outcome.err, module + ":3:10: Undefined variable\nX: W \"x\",%G,! Q\n         ^^\n");
+    // Modules are found in the file's folder.
+    outcome = Zimra({"run", "-f", module, "Y"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "other");
+    outcome = Zimra({"run", "-f", module, "NOSUCH"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, module + ": Label not found\n");
+}
+
+TEST_F(HeadlessFilesTest, RunFileUsage) {
+    EXPECT_EQ(Zimra({"run", "-f"}).status, 2);
+    EXPECT_EQ(Zimra({"run", "-f", "a.rm", "L", "extra"}).status, 2);
+    EXPECT_EQ(Zimra({"run", "-f", folder.Native("a.txt")}).status, 2);
+    const Outcome missing = Zimra({"run", "-f", folder.Native("missing.rm")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("missing.RM"), std::string::npos) << missing.err;
+}
+
+TEST_F(HeadlessFilesTest, InterruptStopsAnEndlessModuleOrPage) {
+    folder.Write("loop.rm", "S N=0\r\nL: S N=N+1 W:N#100000=0 N,! G L\r\n");
+    folder.Write("loop.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\nF  S X=1\n</SCRIPT>\n");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"run", "-f", folder.Native("loop.rm")},
+          std::vector<std::string>{"page", folder.Native("loop.zmt")}}) {
+        Process process(arguments);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(process.Pid(), SIGINT);
+        const Outcome outcome = process.Finish();
+        EXPECT_EQ(outcome.status, 130) << arguments[1] << outcome.err;
+        EXPECT_NE(outcome.err.find("Cancelled by the user"), std::string::npos) << outcome.err;
+    }
+}
+
+} // namespace
