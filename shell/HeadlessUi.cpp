@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Interrupt.h"
+#include "shell/Config.h"
 
 #include <string>
 
@@ -83,6 +84,12 @@ LString HeadlessUi::ChooseSaveFile(const SaveFileRequest& request) {
 void HeadlessUi::ProjectModifiedChanged(bool modified) {}
 
 void HeadlessUi::RenameDocuments(const LString& oldName, const LString& newName) {}
+
+bool HeadlessUi::TagCaseUpper() {
+    return GetConfigBool("TagCaseUpper", true);
+}
+
+void HeadlessUi::SetAlignButtons(int alignment) {}
 
 bool HeadlessUi::PollBreak() {
     return platform::InterruptPending();

@@ -30,6 +30,9 @@ public:
     LString ChooseSaveFile(const SaveFileRequest& request) override;
     void ProjectModifiedChanged(bool modified) override;
     void RenameDocuments(const LString& oldName, const LString& newName) override;
+    // The tag case is the configuration's; there are no alignment buttons.
+    bool TagCaseUpper() override;
+    void SetAlignButtons(int alignment) override;
     // True once SIGINT arrived (the flag stays set, so the run ends with 130).
     bool PollBreak() override;
 

@@ -1,5 +1,6 @@
 #include "shell/UiHost.h"
 
+#include "shell/Config.h"
 #include "shell/HeadlessUi.h"
 
 namespace {
@@ -29,6 +30,12 @@ void UiHost::RenameDocuments(const LString& oldName, const LString& newName) {}
 bool UiHost::FindOpenDocument(const LString& path, OpenDocument& document) {
     return false;
 }
+
+bool UiHost::TagCaseUpper() {
+    return GetConfigBool("TagCaseUpper", true);
+}
+
+void UiHost::SetAlignButtons(int alignment) {}
 
 int MessageBoxFlags::DefaultButton(unsigned flags) {
     static const int buttons[6][3] = {

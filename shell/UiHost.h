@@ -68,6 +68,13 @@ public:
         platform::FileTime changed;
     };
     virtual bool FindOpenDocument(const LString& path, OpenDocument& document);
+
+    // The main window's tag case option: true for upper case (default: the
+    // configuration key TagCaseUpper, Yes when absent).
+    virtual bool TagCaseUpper();
+    // The HTML editor reports the alignment of the tag at the caret: 0 left,
+    // 1 center, 2 right, 3 justify; any other value leaves every button up.
+    virtual void SetAlignButtons(int alignment);
 };
 
 // The installed implementation (HeadlessUi until the program installs one).
