@@ -3,14 +3,16 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
+#include <qdrawutil.h>
 
 TLBar::TLBar(QWidget* parent) : QFrame(parent) {
     setObjectName("LBar");
-    setFrameStyle(QFrame::Panel | QFrame::Raised);
-    setLineWidth(1);
-    // Three pixels of edge in all: one line above and below, one more on top.
-    setContentsMargins(0, 1, 0, 0);
+    // The edge is drawn here, so it does not depend on the style: three
+    // pixels in height, two lines on top and one at the bottom.
+    setFrameStyle(QFrame::NoFrame);
+    setContentsMargins(1, 2, 1, 1);
     setAutoFillBackground(true);
     resize(185, 41);
 }
@@ -38,7 +40,7 @@ void TLBar::AlignControls() {
     int contentHeight = 0;
     for (QObject* object : children()) {
         auto* child = qobject_cast<QWidget*>(object);
-        if (!child || child->isWindow() || child->isHidden())
+        if (!child || child->isWindow() || !child->isVisibleTo(this))
             continue;
         QPoint at(0, 0);
         if (!first) {
@@ -100,6 +102,14 @@ bool TLBar::eventFilter(QObject* watched, QEvent* event) {
 void TLBar::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     AlignControls();
+}
+
+void TLBar::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    qDrawShadePanel(&painter, rect(), palette(), false, 1);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(1, 1, width() - 2, 1);
 }
 
 void TLBar::mousePressEvent(QMouseEvent* event) {

@@ -19,8 +19,14 @@ TVocabularyNotifier::~TVocabularyNotifier() {
 }
 
 void TVocabularyNotifier::Handle(const VocNotice& notice) {
-    if (notice.kind == VocNotice::Kind::Loaded)
+    if (notice.kind == VocNotice::Kind::Loaded) {
+        FShownFailure.Clear();
         emit VocabularyLoaded();
-    else if (ShowError)
+        return;
+    }
+    if (notice.message == FShownFailure)
+        return;
+    FShownFailure = notice.message;
+    if (ShowError)
         ShowError(VocLoadFailedText(notice));
 }

@@ -9,8 +9,9 @@
 // Brings the vocabulary loader's notices to the GUI thread. It installs the
 // loader's notifier, which only posts the notice to this object and
 // returns; here a finished load emits VocabularyLoaded and a failed one is
-// shown. Destroying it ends the vocabulary (VocShutdown): make it live as
-// long as the window that shows the editors.
+// shown. Spelling passes keep asking for the vocabulary, so a failure is
+// shown once until a load succeeds or the failure changes. Destroying it ends the vocabulary
+// (VocShutdown): make it live as long as the window that shows the editors.
 class TVocabularyNotifier : public QObject {
     Q_OBJECT
 
@@ -29,4 +30,6 @@ signals:
 
 private:
     void Handle(const VocNotice& notice);
+
+    LString FShownFailure;
 };
