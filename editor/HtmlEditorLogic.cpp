@@ -209,8 +209,19 @@ int HtmlEditorLogic::TagStartAtOrBefore(int pos) const {
 int HtmlEditorLogic::FirstNonTextFrom(int pos) const {
     const unsigned char* attr = FBuffer.AttrData();
     const int length = FBuffer.Length();
-    while (pos < length && ClassOf(attr[pos]) == html::TextClass)
-        ++pos;
+    while (pos < length && ClassOf(attr[pos]) == html::TextClass) {
+        // A run of text is all text: skip it whole. An unfinished tag shows
+        // as text but may hold quoted strings.
+        int start;
+        int size;
+        HtmlBlockAt(attr, length, pos, start, size);
+        const int end = start + size;
+        if (FBuffer.At(start) != '<')
+            pos = end;
+        else
+            while (pos < end && ClassOf(attr[pos]) == html::TextClass)
+                ++pos;
+    }
     return pos;
 }
 

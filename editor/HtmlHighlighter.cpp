@@ -59,15 +59,36 @@ int ElementStartAfter(const unsigned char* attr, int length, int pos) {
     return length;
 }
 
+constexpr uint64_t HighlightWord = 0x8F8F8F8F8F8F8F8FULL;
+
+// Eight bytes at a time: long elements are rewritten on every keystroke.
 bool MaskedEqual(const unsigned char* attr, const unsigned char* classes, int count) {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t a;
+        uint64_t c;
+        std::memcpy(&a, attr + i, 8);
+        std::memcpy(&c, classes + i, 8);
+        if ((a & HighlightWord) != c)
+            return false;
+    }
+    for (; i < count; ++i)
         if ((attr[i] & HighlightBits) != classes[i])
             return false;
     return true;
 }
 
 void WriteMasked(unsigned char* attr, const unsigned char* classes, int count) {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t a;
+        uint64_t c;
+        std::memcpy(&a, attr + i, 8);
+        std::memcpy(&c, classes + i, 8);
+        a = (a & ~HighlightWord) | c;
+        std::memcpy(attr + i, &a, 8);
+    }
+    for (; i < count; ++i)
         attr[i] = static_cast<unsigned char>((attr[i] & ~HighlightBits) | classes[i]);
 }
 

@@ -21,6 +21,16 @@ public:
     bool Contains(std::string_view word) const override { return VocContains(word); }
 };
 
+// The dictionary's letters as a table, asked once per call.
+struct Letters {
+    explicit Letters(const SpellingDictionary& dictionary) {
+        for (int c = 0; c < 256; ++c)
+            table[c] = dictionary.IsLetter(static_cast<unsigned char>(c));
+    }
+    bool operator()(char c) const { return table[static_cast<unsigned char>(c)]; }
+    bool table[256];
+};
+
 } // namespace
 
 SpellingDictionary& ProgramVocabulary() {
@@ -34,9 +44,8 @@ void MarkWordsUnverified(const char* text, int length, unsigned char* attr, int 
         return;
     // A deletion at the end still changes the last word.
     pos = std::clamp(pos, 0, length - 1);
-    const auto letter = [&](int i) {
-        return dictionary.IsLetter(static_cast<unsigned char>(text[i]));
-    };
+    const Letters isLetter(dictionary);
+    const auto letter = [&](int i) { return isLetter(text[i]); };
     int from = pos;
     while (from > 0 && !letter(from))
         --from;
@@ -47,15 +56,15 @@ void MarkWordsUnverified(const char* text, int length, unsigned char* attr, int 
         ++to;
     while (to < length && letter(to))
         ++to;
+    constexpr unsigned char keep = static_cast<unsigned char>(~(Verified | Misspelt));
     for (int i = from; i < to; ++i)
-        attr[i] &= static_cast<unsigned char>(~(Verified | Misspelt));
+        attr[i] &= keep;
 }
 
 bool CheckSpelling(const char* text, int length, unsigned char* attr, int from, int to,
                    const SpellingDictionary& dictionary) {
-    const auto letter = [&](int i) {
-        return dictionary.IsLetter(static_cast<unsigned char>(text[i]));
-    };
+    const Letters isLetter(dictionary);
+    const auto letter = [&](int i) { return isLetter(text[i]); };
     from = std::clamp(from, 0, length);
     to = std::clamp(to, from, length);
     bool changed = false;
