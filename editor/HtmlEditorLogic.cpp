@@ -47,7 +47,6 @@ bool TakesAlign(const TagInfo& tag) {
 
 HtmlEditorLogic::HtmlEditorLogic(EditorCore& editor, TextBuffer& buffer, ScreenWindow& screen)
     : FEditor(editor), FBuffer(buffer), FScreen(screen), FDictionary(&ProgramVocabulary()) {
-    FOrfoPending = false;
     FOrfo = GetConfigBool("Orfo", true);
     FScreen.StartTimer(OrfoTimer, OrfoInterval);
 }
