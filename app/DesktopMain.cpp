@@ -2,6 +2,7 @@
 
 #include "app/HeadlessSetup.h"
 #include "app/ProvisionalWindow.h"
+#include "editor/TagDatabase.h"
 #include "engine/Errors.h"
 #include "platform/FileSystem.h"
 #include "shell/Config.h"
@@ -24,6 +25,12 @@ int RunDesktop(int& argc, char** argv) {
         QMessageBox::critical(nullptr, QStringLiteral("Zimra"),
                               configReadable ? QStringLiteral("Can't load message file")
                                              : QStringLiteral("Can't load CFG file"));
+        return 1;
+    }
+    try {
+        LoadTagDatabase();
+    } catch (const Exception& e) {
+        QMessageBox::critical(nullptr, ToQString(ProgramTitle()), ToQString(e.Message()));
         return 1;
     }
     ProvisionalWindow window;

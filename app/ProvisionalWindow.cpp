@@ -1,8 +1,12 @@
 #include "app/ProvisionalWindow.h"
 
+#include "editor/ui/HTMLEdit.h"
 #include "editor/ui/LEdit.h"
+#include "editor/ui/VocabularyNotifier.h"
 #include "engine/Errors.h"
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "project/PathHelpers.h"
 #include "shell/Config.h"
 #include "shell/Messages.h"
 #include "shell/ui/QtText.h"
@@ -14,11 +18,19 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <string_view>
 
 namespace {
 
 QString Caption(const char* key) {
     return ToQString(MesName(key));
+}
+
+bool HasExtension(const LString& path, std::string_view extension) {
+    const LString name = platform::ExtractName(path);
+    const size_t dot = name.View().rfind('.');
+    return dot != std::string_view::npos &&
+           platform::EqualNoCase(name.View().substr(dot + 1), extension);
 }
 
 // The status is refreshed on every caret move; unchanged texts stay put.
@@ -31,7 +43,8 @@ void SetText(QLabel* label, const QString& text) {
 
 ProvisionalWindow::ProvisionalWindow(QWidget* parent)
     : QMainWindow(parent), FTabs(new QTabWidget(this)), FPosition(new QLabel(this)),
-      FModified(new QLabel(this)), FMode(new QLabel(this)) {
+      FModified(new QLabel(this)), FMode(new QLabel(this)),
+      FVocabulary(new TVocabularyNotifier(this)) {
     setObjectName("ProvisionalWindow");
     setWindowTitle(ToQString(ProgramTitle()));
     FTabs->setDocumentMode(true);
@@ -42,6 +55,11 @@ ProvisionalWindow::ProvisionalWindow(QWidget* parent)
     CreateMenus();
     connect(FTabs, &QTabWidget::currentChanged, this, [this] { UpdateStatus(); });
     resize(800, 600);
+    connect(FVocabulary, &TVocabularyNotifier::VocabularyLoaded, this, [this] {
+        for (int index = 0; index < FTabs->count(); ++index)
+            if (auto* html = qobject_cast<THTMLEdit*>(Editor(index)))
+                html->HL_Rebuild();
+    });
 
     ShowError = [this](const QString& text) {
         QMessageBox::critical(this, ToQString(ProgramTitle()), text);
@@ -53,6 +71,11 @@ ProvisionalWindow::ProvisionalWindow(QWidget* parent)
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec();
     };
+    FVocabulary->ShowError = [this](const LString& text) { ShowError(ToQString(text)); };
+}
+
+bool ProvisionalWindow::OpensAsHtml(const LString& path) {
+    return IsHTMLFile(path) || HasExtension(path, "zmt") || HasExtension(path, "rm");
 }
 
 void ProvisionalWindow::CreateMenus() {
@@ -97,7 +120,7 @@ void ProvisionalWindow::CreateMenus() {
 }
 
 bool ProvisionalWindow::OpenFile(const LString& path) {
-    auto* editor = new TLEdit;
+    TLEdit* editor = OpensAsHtml(path) ? new THTMLEdit : new TLEdit;
     editor->SetEditorFont(GetEditFont(), GetEditFontSize());
     editor->SetTabSize(GetConfigInt("TabSize", 4));
     Page page;

@@ -11,6 +11,7 @@ class QAction;
 class QLabel;
 class QTabWidget;
 class TLEdit;
+class TVocabularyNotifier;
 
 // A plain window with one editor tab per file, so the editor control can be
 // tried before the main window exists: open, edit, save with Ctrl+S keeping
@@ -30,6 +31,9 @@ public:
     int TabCount() const;
     TLEdit* Editor(int index) const;
     TLEdit* CurrentEditor() const;
+    // HTML pages (by the configured masks) and macro sources (.zmt, .rm)
+    // open in the HTML editor, other files in the plain one.
+    static bool OpensAsHtml(const LString& path);
 
     // How the window tells the user of a failure, and asks whether to save
     // a modified file before it closes (Yes, No, Cancel as QMessageBox
@@ -60,5 +64,6 @@ private:
     QLabel* FModified;
     QLabel* FMode;
     QAction* FWordWrap;
+    TVocabularyNotifier* FVocabulary;
     std::map<const TLEdit*, Page> FPages;
 };

@@ -85,6 +85,8 @@ void HeadlessUi::ProjectModifiedChanged(bool modified) {}
 
 void HeadlessUi::RenameDocuments(const LString& oldName, const LString& newName) {}
 
+void HeadlessUi::SetAlignButtons(int alignment) {}
+
 bool HeadlessUi::PollBreak() {
     return platform::InterruptPending();
 }

@@ -34,6 +34,8 @@ public:
     // Nobody can be asked: the password must come from elsewhere.
     PasswordAnswer AskPassword(const LString& connection, const LString& login,
                                SecretText& password) override;
+    // There are no alignment buttons.
+    void SetAlignButtons(int alignment) override;
     // True once SIGINT arrived (the flag stays set, so the run ends with 130).
     bool PollBreak() override;
     // No document is ever open.

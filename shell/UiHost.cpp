@@ -40,6 +40,8 @@ void UiHost::AddResult(const TPosLength& result) {}
 
 void UiHost::ShowFirstResult() {}
 
+void UiHost::SetAlignButtons(int alignment) {}
+
 int MessageBoxFlags::DefaultButton(unsigned flags) {
     static const int buttons[6][3] = {
         {IdOk, IdOk, IdOk},      {IdOk, IdCancel, IdCancel}, {IdAbort, IdRetry, IdIgnore},

@@ -118,6 +118,9 @@ public:
     // Opens the list at its first entry and goes to that entry's place when
     // it names a file.
     virtual void ShowFirstResult();
+    // The HTML editor reports the alignment of the tag at the caret: 0 left,
+    // 1 center, 2 right, 3 justify; any other value leaves every button up.
+    virtual void SetAlignButtons(int alignment);
 };
 
 // The installed implementation (HeadlessUi until the program installs one).

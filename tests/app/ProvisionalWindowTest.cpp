@@ -1,5 +1,6 @@
 #include "app/ProvisionalWindow.h"
 
+#include "editor/ui/HTMLEdit.h"
 #include "editor/ui/LEdit.h"
 #include "platform/FileOps.h"
 #include "tests/support/ScratchFolder.h"
@@ -122,6 +123,26 @@ TEST_F(ProvisionalWindowTest, RendersToAPicture) {
     QApplication::processEvents();
     ASSERT_TRUE(
         window.grab().save(QStringLiteral(ZIMRA_TEST_OUTPUT_DIR "/provisional-window.png")));
+}
+
+TEST_F(ProvisionalWindowTest, PagesAndMacroSourcesOpenInTheHtmlEditor) {
+    struct Case {
+        const char* name;
+        bool html;
+    };
+    for (const Case c : {Case{"page.html", true}, Case{"OLD.HTM", true}, Case{"index.php", true},
+                         Case{"site.zmt", true}, Case{"lib.RM", true}, Case{"notes.txt", false},
+                         Case{"style.css", false}, Case{"noextension", false}}) {
+        temp.Write(c.name, "<p>text</p>");
+        ASSERT_TRUE(window.OpenFile(Path(c.name)));
+        EXPECT_EQ(qobject_cast<THTMLEdit*>(window.CurrentEditor()) != nullptr, c.html) << c.name;
+    }
+    auto* html = qobject_cast<THTMLEdit*>(window.Editor(0));
+    ASSERT_NE(html, nullptr);
+    EXPECT_EQ(editor::html::ClassOf(static_cast<unsigned char>(html->Attributes()[1])),
+              editor::html::TagClass);
+    auto* plain = window.Editor(5);
+    EXPECT_EQ(static_cast<unsigned char>(plain->Attributes()[1]), 0);
 }
 
 } // namespace
