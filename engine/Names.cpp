@@ -34,7 +34,7 @@ LString ReadName(Interpreter& in, bool allowCaret, bool allowDollar) {
     return LString(in.Text().Data() + begin, in.Consumed() - begin);
 }
 
-LString ReadReference(Interpreter& in, bool allowDollar, bool allowEmptySubscripts) {
+LString ReadReference(Interpreter& in, bool allowDollar, bool allowEmptyLastSubscript) {
     LString reference = ReadName(in, true, allowDollar);
     if (!in.NextIs('('))
         return reference;
@@ -42,7 +42,7 @@ LString ReadReference(Interpreter& in, bool allowDollar, bool allowEmptySubscrip
     for (;;) {
         const int begin = in.Consumed();
         LString subscript = EvaluateExpression(in);
-        if (subscript.IsEmpty() && !allowEmptySubscripts) {
+        if (subscript.IsEmpty() && (!allowEmptyLastSubscript || in.NextIs(','))) {
             in.Mark = begin;
             in.Raise(ErrEmptySubscript);
         }

@@ -21,9 +21,9 @@ inline char FoldAscii(char c) {
 LString ReadName(Interpreter& in, bool allowCaret, bool allowDollar);
 
 // A name (the `^` class always allowed) and optional subscripts in
-// parentheses, each appended after a byte 1. Empty subscripts raise error 14
-// unless `allowEmptySubscripts`.
-LString ReadReference(Interpreter& in, bool allowDollar, bool allowEmptySubscripts);
+// parentheses, each appended after a byte 1. Empty subscripts raise error 14,
+// except the last one where `allowEmptyLastSubscript` ($O).
+LString ReadReference(Interpreter& in, bool allowDollar, bool allowEmptyLastSubscript);
 
 // A string literal at the front (which is a double quote); two double quotes
 // inside stand for one. Unclosed: the rest is consumed and error 0 raised.

@@ -10,33 +10,6 @@
 namespace Engine {
 namespace {
 
-// The reference of $O: as ReadReference, but only the last subscript may be
-// empty.
-LString ReadOrderReference(Interpreter& in) {
-    LString reference = ReadName(in, true, false);
-    if (!in.NextIs('('))
-        return reference;
-    in.Skip();
-    for (;;) {
-        const int begin = in.Consumed();
-        const LString subscript = EvaluateExpression(in);
-        if (subscript.IsEmpty() && in.NextIs(',')) {
-            in.Mark = begin;
-            in.Raise(ErrEmptySubscript);
-        }
-        in.CheckLength(static_cast<long long>(reference.Length()) + 1 + subscript.Length());
-        reference += TVariables::Separator;
-        reference += subscript;
-        if (in.AtEnd())
-            in.Raise(ErrSyntax);
-        const char c = in.Take();
-        if (c == ')')
-            return reference;
-        if (c != ',')
-            in.Raise(ErrSyntax);
-    }
-}
-
 } // namespace
 
 LString FunctionExtract(Interpreter& in) {
@@ -131,7 +104,7 @@ LString FunctionData(Interpreter& in) {
 }
 
 LString FunctionOrder(Interpreter& in) {
-    const LString reference = ReadOrderReference(in);
+    const LString reference = ReadReference(in, false, true);
     CloseArguments(in);
     return NextSubscript(in, reference);
 }

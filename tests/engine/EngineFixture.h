@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Modules.h"
+#include "platform/FileSystem.h"
 #include "shell/HeadlessUi.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ public:
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedCurrentFolder = platform::CurrentFolder();
         SetUi(&ui);
         Engine::Initialize();
     }
@@ -63,6 +65,8 @@ protected:
         Engine::ClearModules();
         Engine::SetModuleLoader(nullptr);
         SetUi(nullptr);
+        // Code under test makes folders current; the next test starts afresh.
+        platform::SetCurrentFolder(savedCurrentFolder);
     }
 
     // Runs a typed line and gives what it wrote to the console.
@@ -113,4 +117,5 @@ protected:
     }
 
     RecordingUi ui;
+    LString savedCurrentFolder;
 };
