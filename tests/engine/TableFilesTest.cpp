@@ -7,6 +7,7 @@
 #include "platform/FileOps.h"
 #include "shell/Messages.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/FailingFileOps.h"
 
 #include <cerrno>
 #include <functional>
@@ -43,44 +44,6 @@ std::string Contents(const TVariables& table) {
     }
     return text;
 }
-
-// Fails the N-th file operation (counting from 1) with `error`; 0 fails none.
-class FailingOps : public platform::FileOps {
-public:
-    explicit FailingOps(int failAt, int error = EIO) : FFailAt(failAt), FError(error) {}
-    int Count() const { return FCount; }
-    int Open(const char* path, int flags, mode_t mode) override {
-        return Step() ? -1 : FileOps::Open(path, flags, mode);
-    }
-    ssize_t Write(int fd, const void* data, size_t count) override {
-        return Step() ? -1 : FileOps::Write(fd, data, count);
-    }
-    int Fsync(int fd) override { return Step() ? -1 : FileOps::Fsync(fd); }
-    int Close(int fd) override {
-        const int r = FileOps::Close(fd);
-        return Step() ? -1 : r;
-    }
-    int Rename(const char* a, const char* b) override {
-        return Step() ? -1 : FileOps::Rename(a, b);
-    }
-    int RenameNoReplace(const char* a, const char* b) override {
-        return Step() ? -1 : FileOps::RenameNoReplace(a, b);
-    }
-    int Link(const char* a, const char* b) override { return Step() ? -1 : FileOps::Link(a, b); }
-    int Unlink(const char* path) override { return Step() ? -1 : FileOps::Unlink(path); }
-
-private:
-    bool Step() {
-        if (++FCount == FFailAt) {
-            errno = FError;
-            return true;
-        }
-        return false;
-    }
-    int FFailAt;
-    int FError;
-    int FCount = 0;
-};
 
 // Every file operation fails.
 class BrokenDisk : public platform::FileOps {
@@ -476,7 +439,7 @@ TEST_F(TableFilesTest, AFailingStepOfTheSaveLeavesTheOldFileOrTheNewOne) {
         bool failed;
         int operations;
         {
-            FailingOps ops(failAt);
+            FailingFileOps ops(failAt);
             platform::ScopedFileOps scope(ops);
             failed = registry.SaveTable(*registry.FindTable(LString("T")));
             operations = ops.Count();
@@ -674,7 +637,7 @@ TEST_F(TableFilesTest, AtExitTheFlushIsRepeatedUntilNothingIsLeftToRetry) {
     int flushes = 0;
     ui.whileOpen = [&] { ++flushes; };
     {
-        FailingOps ops(1, ENOSPC);
+        FailingFileOps ops(1, ENOSPC);
         platform::ScopedFileOps scope(ops);
         // The first try fails; the retry succeeds (only one operation fails).
         timer.FlushAtExit();

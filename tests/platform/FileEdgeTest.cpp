@@ -4,6 +4,7 @@
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/FailingFileOps.h"
 
 #include <cerrno>
 #include <cmath>
@@ -358,45 +359,6 @@ TEST(FileTimeRangeTest, DayNumbersOutsideTheCalendarAreClamped) {
     EXPECT_EQ(none.seconds, 0);
 }
 
-// Fails the N-th operation of a copy.
-class CountingOps : public FileOps {
-public:
-    explicit CountingOps(int failAt) : FFailAt(failAt) {}
-    int Count() const { return FCount; }
-    int Open(const char* path, int flags, mode_t mode) override {
-        return Step(EIO) ? -1 : FileOps::Open(path, flags, mode);
-    }
-    ssize_t Write(int fd, const void* data, size_t count) override {
-        return Step(ENOSPC) ? -1 : FileOps::Write(fd, data, count);
-    }
-    int Fsync(int fd) override { return Step(EIO) ? -1 : FileOps::Fsync(fd); }
-    int Close(int fd) override {
-        const int r = FileOps::Close(fd);
-        return Step(EIO) ? -1 : r;
-    }
-    int Rename(const char* a, const char* b) override {
-        return Step(EIO) ? -1 : FileOps::Rename(a, b);
-    }
-    int RenameNoReplace(const char* a, const char* b) override {
-        return Step(EIO) ? -1 : FileOps::RenameNoReplace(a, b);
-    }
-    int Link(const char* a, const char* b) override {
-        return Step(EPERM) ? -1 : FileOps::Link(a, b);
-    }
-    int Unlink(const char* path) override { return Step(EIO) ? -1 : FileOps::Unlink(path); }
-
-private:
-    bool Step(int err) {
-        if (++FCount == FFailAt) {
-            errno = err;
-            return true;
-        }
-        return false;
-    }
-    int FFailAt;
-    int FCount = 0;
-};
-
 TEST_F(FileEdgeTest, ACopyLeavesTheOldOrTheNewTargetWhateverStepFails) {
     const std::string source(100000, 's');
     temp.Write("src", source);
@@ -405,7 +367,7 @@ TEST_F(FileEdgeTest, ACopyLeavesTheOldOrTheNewTargetWhateverStepFails) {
         bool copied;
         int operations;
         {
-            CountingOps ops(failAt);
+            FailingFileOps ops(failAt);
             ScopedFileOps scope(ops);
             copied = CopyFile(Path("src"), Path("dst"), true);
             operations = ops.Count();
@@ -424,9 +386,9 @@ TEST_F(FileEdgeTest, ACopyLeavesTheOldOrTheNewTargetWhateverStepFails) {
 }
 
 TEST_F(FileEdgeTest, AMoveAcrossFileSystemsLosesNothingWhateverStepFails) {
-    class CrossDeviceCounting : public CountingOps {
+    class CrossDeviceCounting : public FailingFileOps {
     public:
-        using CountingOps::CountingOps;
+        using FailingFileOps::FailingFileOps;
         int RenameNoReplace(const char* a, const char* b) override {
             // The first rename is the move itself: another file system.
             if (!FMoved) {
@@ -434,7 +396,7 @@ TEST_F(FileEdgeTest, AMoveAcrossFileSystemsLosesNothingWhateverStepFails) {
                 errno = EXDEV;
                 return -1;
             }
-            return CountingOps::RenameNoReplace(a, b);
+            return FailingFileOps::RenameNoReplace(a, b);
         }
 
     private:

@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileOps.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/FailingFileOps.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -207,43 +208,6 @@ TEST(DayNumberTest, CountsFromTheEndOf1899) {
     EXPECT_LE(std::abs(back.seconds - now.seconds), 1);
 }
 
-// Fails the N-th changing file operation, as a full disk or a crash would.
-class FailingOps : public FileOps {
-public:
-    explicit FailingOps(int failAt) : FFailAt(failAt) {}
-    int Count() const { return FCount; }
-
-    int Open(const char* path, int flags, mode_t mode) override {
-        return Step(EIO) ? -1 : FileOps::Open(path, flags, mode);
-    }
-    ssize_t Write(int fd, const void* data, size_t count) override {
-        return Step(ENOSPC) ? -1 : FileOps::Write(fd, data, count);
-    }
-    int Fsync(int fd) override { return Step(EIO) ? -1 : FileOps::Fsync(fd); }
-    int Close(int fd) override {
-        const int r = FileOps::Close(fd);
-        return Step(EIO) ? -1 : r;
-    }
-    int Rename(const char* a, const char* b) override {
-        return Step(EIO) ? -1 : FileOps::Rename(a, b);
-    }
-    int Link(const char* a, const char* b) override {
-        return Step(EPERM) ? -1 : FileOps::Link(a, b);
-    }
-    int Unlink(const char* path) override { return Step(EIO) ? -1 : FileOps::Unlink(path); }
-
-private:
-    bool Step(int err) {
-        if (++FCount == FFailAt) {
-            errno = err;
-            return true;
-        }
-        return false;
-    }
-    int FFailAt;
-    int FCount = 0;
-};
-
 TEST_F(FileSystemTest, SafeSaveLeavesTheOldOrTheNewFileWhateverStepFails) {
     const LString target = Path("page.zmt");
     std::string oldBytes = "old contents\r\n";
@@ -254,7 +218,7 @@ TEST_F(FileSystemTest, SafeSaveLeavesTheOldOrTheNewFileWhateverStepFails) {
         bool saved;
         int operations;
         {
-            FailingOps ops(failAt);
+            FailingFileOps ops(failAt);
             ScopedFileOps scope(ops);
             saved = WriteFileAtomic(target, newBytes, Backup::Keep);
             operations = ops.Count();

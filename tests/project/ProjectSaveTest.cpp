@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "platform/FileOps.h"
+#include "tests/support/FailingFileOps.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -63,46 +64,6 @@ TEST_F(ProjectSaveTest, AFirstSaveMakesNoBackup) {
     EXPECT_EQ(site.List("new"), (std::vector<std::string>{".keep", "SITE", "first.zmp"}));
 }
 
-// Fails the N-th changing file operation, as a full disk or a crash would.
-class FailingOps : public platform::FileOps {
-public:
-    explicit FailingOps(int failAt) : FFailAt(failAt) {}
-    int Count() const { return FCount; }
-
-    int Open(const char* path, int flags, mode_t mode) override {
-        return Step(EIO) ? -1 : FileOps::Open(path, flags, mode);
-    }
-    ssize_t Write(int fd, const void* data, size_t count) override {
-        return Step(ENOSPC) ? -1 : FileOps::Write(fd, data, count);
-    }
-    int Fsync(int fd) override { return Step(EIO) ? -1 : FileOps::Fsync(fd); }
-    int Close(int fd) override {
-        const int r = FileOps::Close(fd);
-        return Step(EIO) ? -1 : r;
-    }
-    int Rename(const char* a, const char* b) override {
-        return Step(EIO) ? -1 : FileOps::Rename(a, b);
-    }
-    int RenameNoReplace(const char* a, const char* b) override {
-        return Step(EIO) ? -1 : FileOps::RenameNoReplace(a, b);
-    }
-    int Link(const char* a, const char* b) override {
-        return Step(EPERM) ? -1 : FileOps::Link(a, b);
-    }
-    int Unlink(const char* path) override { return Step(EIO) ? -1 : FileOps::Unlink(path); }
-
-private:
-    bool Step(int err) {
-        if (++FCount == FFailAt) {
-            errno = err;
-            return true;
-        }
-        return false;
-    }
-    int FFailAt;
-    int FCount = 0;
-};
-
 TEST_F(ProjectSaveTest, AFailureAtAnyStepLeavesTheOldFileAndNamesIt) {
     std::string before = Original;
     int failures = 0;
@@ -114,7 +75,7 @@ TEST_F(ProjectSaveTest, AFailureAtAnyStepLeavesTheOldFileAndNamesIt) {
         bool failed = false;
         int operations = 0;
         {
-            FailingOps ops(failAt);
+            FailingFileOps ops(failAt);
             platform::ScopedFileOps scope(ops);
             try {
                 project->SaveProject();

@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "shell/FileFilters.h"
 #include "tests/shell/ProgramFolder.h"
+#include "tests/support/FailingFileOps.h"
 
 #include <cerrno>
 #include <climits>
@@ -187,39 +188,6 @@ TEST_F(ConfigTest, TheProgramFolderHasNoClosingBackslash) {
     EXPECT_EQ(ProgramDir(), program.folder.ProgramPath());
 }
 
-// Fails the N-th changing file operation of a save.
-class FailingOps : public platform::FileOps {
-public:
-    explicit FailingOps(int failAt) : FFailAt(failAt) {}
-    int Count() const { return FCount; }
-    int Open(const char* path, int flags, mode_t mode) override {
-        return Step(EIO) ? -1 : FileOps::Open(path, flags, mode);
-    }
-    ssize_t Write(int fd, const void* data, size_t count) override {
-        return Step(ENOSPC) ? -1 : FileOps::Write(fd, data, count);
-    }
-    int Fsync(int fd) override { return Step(EIO) ? -1 : FileOps::Fsync(fd); }
-    int Close(int fd) override {
-        const int r = FileOps::Close(fd);
-        return Step(EIO) ? -1 : r;
-    }
-    int Rename(const char* a, const char* b) override {
-        return Step(EIO) ? -1 : FileOps::Rename(a, b);
-    }
-    int Unlink(const char* path) override { return Step(EIO) ? -1 : FileOps::Unlink(path); }
-
-private:
-    bool Step(int err) {
-        if (++FCount == FFailAt) {
-            errno = err;
-            return true;
-        }
-        return false;
-    }
-    int FFailAt;
-    int FCount = 0;
-};
-
 TEST_F(ConfigTest, ASaveThatFailsAtAnyStepLeavesTheOldOrTheNewFile) {
     std::string old = std::string("TabSize=1\r\n") + ImageLine;
     Load(old);
@@ -229,7 +197,7 @@ TEST_F(ConfigTest, ASaveThatFailsAtAnyStepLeavesTheOldOrTheNewFile) {
         bool saved = true;
         int operations;
         {
-            FailingOps ops(failAt);
+            FailingFileOps ops(failAt);
             platform::ScopedFileOps scope(ops);
             try {
                 SaveConfig();
