@@ -2,7 +2,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Number.h"
-#include "shell/HeadlessUi.h"
+
+#include "bench/support/QuietEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,20 +12,6 @@
 #include <vector>
 
 namespace {
-
-// The console output is not wanted.
-class QuietUi : public HeadlessUi {
-public:
-    void ConsoleWrite(const LString&) override {}
-    void ConsoleNewLine() override {}
-};
-
-QuietUi quiet;
-
-void Fresh() {
-    SetUi(&quiet);
-    Engine::Initialize();
-}
 
 std::unique_ptr<TCode> Code(const std::vector<std::string>& lines) {
     auto code = std::make_unique<TCode>(LString("bench.rm"), 0);
@@ -63,7 +50,7 @@ BENCHMARK_CAPTURE(BM_FormatNumber, large, 1e30L);
 
 // One line assigning an expression of 1000 operations.
 void BM_LongExpression(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     std::string expression = "1";
     for (int i = 0; i < 250; ++i)
         expression += "+2*3-4/5.5";
@@ -77,7 +64,7 @@ BENCHMARK(BM_LongExpression);
 
 // Many short commands on one line: the rest of the line is never copied.
 void BM_CommandsOnOneLine(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     const int commands = static_cast<int>(state.range(0));
     const LString line(Repeat("S A=1 ", commands - 1) + "S A=1");
     for (auto _ : state)
@@ -88,7 +75,7 @@ BENCHMARK(BM_CommandsOnOneLine)->Arg(100)->Arg(10000);
 
 // A long string literal is read without work per byte beyond the copy.
 void BM_LongLiteral(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     const LString line("S A=\"" + std::string(static_cast<size_t>(state.range(0)), 'x') + "\"");
     for (auto _ : state)
         Engine::RunLine(line);
@@ -98,7 +85,7 @@ BENCHMARK(BM_LongLiteral)->Arg(100000);
 
 // RunLine of S with a counter, as the console would run it again and again.
 void BM_SetInRunLine(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     Engine::RunLine(LString("S A=0"));
     const LString line("S A=A+1,B(A#10)=A_\"x\"");
     for (auto _ : state)
@@ -109,7 +96,7 @@ BENCHMARK(BM_SetInRunLine);
 
 // A label called 100 times per run with D: without and with arguments.
 void BM_CallLabel(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     const auto code = Code({"S N=0 D " + Repeat("A,", 99) + "A Q", "A: S N=N+1 Q"});
     for (auto _ : state)
         Engine::Run(*code, LString());
@@ -118,7 +105,7 @@ void BM_CallLabel(benchmark::State& state) {
 BENCHMARK(BM_CallLabel);
 
 void BM_CallLabelWithArguments(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     const auto code = Code({"D " + Repeat("A(1,2),", 99) + "A(1,2) Q", "A(X,Y): S %S=X+Y Q"});
     for (auto _ : state)
         Engine::Run(*code, LString());
@@ -128,7 +115,7 @@ BENCHMARK(BM_CallLabelWithArguments);
 
 // Recursion through ~ to a depth of 300.
 void BM_Recursion(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     const auto code = Code({"S R=~A(300) Q", "A(N): Q:N=0 0 Q 1+~A(N-1)"});
     for (auto _ : state)
         Engine::Run(*code, LString());

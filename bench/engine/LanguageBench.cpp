@@ -7,7 +7,8 @@
 #include "engine/TableFile.h"
 #include "engine/TableRegistry.h"
 #include "platform/FileSystem.h"
-#include "shell/HeadlessUi.h"
+
+#include "bench/support/QuietEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,21 +18,8 @@
 
 namespace {
 
-class QuietUi : public HeadlessUi {
-public:
-    void ConsoleWrite(const LString&) override {}
-    void ConsoleNewLine() override {}
-};
-
-QuietUi quiet;
-
 TVariables& Locals() {
     return Engine::State().Scopes.Current();
-}
-
-void Fresh() {
-    SetUi(&quiet);
-    Engine::Initialize();
 }
 
 // A scratch folder for the table files, made once and removed at exit.
@@ -67,7 +55,7 @@ constexpr int Fields = 10000;
 constexpr int Nodes = 100000;
 
 void BM_RunLineBaseline(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     const LString line("S I=I+1");
     for (auto _ : state) {
         Locals().Set("I", LString("1"));
@@ -80,7 +68,7 @@ BENCHMARK(BM_RunLineBaseline)->Unit(benchmark::kMillisecond);
 
 // Every field of a 10,000-field string, one $P each.
 void BM_PieceOverTenThousandFields(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     std::string text;
     for (int i = 1; i <= Fields; ++i)
         text += (i > 1 ? "," : "") + std::to_string(i);
@@ -109,7 +97,7 @@ int WalkWithOrder(const LString& line) {
 }
 
 void BM_OrderOverLocalNodes(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     // Each node has two descendants, which $O skips.
     for (int i = 0; i < Nodes; ++i) {
         const std::string key = "X\1" + std::to_string(i);
@@ -128,7 +116,7 @@ BENCHMARK(BM_OrderOverLocalNodes)->Unit(benchmark::kMillisecond);
 // One level of 1,000 nodes, each with range(0) descendants: a step of $O
 // costs a search, however many descendants it passes.
 void BM_OrderPastDescendants(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     constexpr int Top = 1000;
     const int descendants = static_cast<int>(state.range(0));
     for (int i = 0; i < Top; ++i) {
@@ -146,7 +134,7 @@ void BM_OrderPastDescendants(benchmark::State& state) {
 BENCHMARK(BM_OrderPastDescendants)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_OrderOverTableNodes(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     TableRegistry tables(BenchFolders());
     Engine::SetTableStore(&tables);
     GArray& table = tables.OpenTable(LString("BENCH"));

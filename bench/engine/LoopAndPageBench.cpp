@@ -5,7 +5,8 @@
 #include "engine/Engine.h"
 #include "engine/Modules.h"
 #include "engine/PageScanner.h"
-#include "shell/HeadlessUi.h"
+
+#include "bench/support/QuietEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,21 +15,6 @@
 #include <vector>
 
 namespace {
-
-// The console output is not wanted.
-class QuietUi : public HeadlessUi {
-public:
-    void ConsoleWrite(const LString&) override {}
-    void ConsoleNewLine() override {}
-};
-
-QuietUi quiet;
-
-void Fresh() {
-    SetUi(&quiet);
-    Engine::Initialize();
-    Engine::ClearModules();
-}
 
 std::vector<LString> Lines(const std::vector<std::string>& lines) {
     std::vector<LString> result;
@@ -39,7 +25,7 @@ std::vector<LString> Lines(const std::vector<std::string>& lines) {
 
 // F I=1:1:1000000 S X=X+I, typed and in a code object.
 void BM_CountingLoop(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     const LString line("S X=0 F I=1:1:1000000 S X=X+I");
     for (auto _ : state)
         Engine::RunLine(line);
@@ -51,7 +37,7 @@ BENCHMARK(BM_CountingLoop)->Unit(benchmark::kMillisecond);
 // place; with parentheses the expression is evaluated the general way, which
 // copies X at every pass.
 void BM_BuildText(benchmark::State& state, const char* assignment) {
-    Fresh();
+    FreshQuietEngine();
     const int passes = static_cast<int>(state.range(0) / 10);
     const LString line("S X=\"\" F I=1:1:" + std::to_string(passes) + " " + assignment);
     for (auto _ : state)
@@ -75,7 +61,7 @@ BENCHMARK_CAPTURE(BM_BuildText, copying, "S X=(X_\"0123456789\")")
 // module cache is cleared and the module read again (from memory), as the
 // compile does for every page.
 void BM_PageCompile(benchmark::State& state) {
-    Fresh();
+    FreshQuietEngine();
     const std::vector<LString> module = Lines({
         "Q",
         "&HEADER(TITLE):",
