@@ -69,29 +69,6 @@ LString VocPath() {
     return path;
 }
 
-// Reads the file, sharing it for reading and writing with other opens.
-bool ReadShared(const LString& path, LString& contents) {
-    platform::File file;
-    if (!file.OpenForReading(path))
-        return false;
-    LString bytes;
-    char buffer[65536];
-    for (;;) {
-        const long n = file.Read(buffer, sizeof buffer);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        if (static_cast<long long>(bytes.Length()) + n > INT32_MAX - 64) {
-            platform::SetLastError(platform::ErrorNotEnoughMemory);
-            return false;
-        }
-        bytes.Append(buffer, static_cast<int>(n));
-    }
-    contents = std::move(bytes);
-    return true;
-}
-
 void LoaderMain(const LString path, const uint64_t startGeneration, const VocNotifier notify) {
     // Below normal priority; under Linux this applies to the calling thread.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
@@ -102,7 +79,7 @@ void LoaderMain(const LString path, const uint64_t startGeneration, const VocNot
     try {
         if (platform::Exists(path)) {
             LString bytes;
-            if (!ReadShared(path, bytes))
+            if (!platform::ReadWholeFile(path, bytes))
                 throw EDos(path);
             list = std::make_unique<VocabularyData>(bytes.View());
         }
