@@ -6,7 +6,7 @@
 #include "project/Project.h"
 #include "project/ProjectEntry.h"
 #include "project/ProjectFile.h"
-#include "shell/UiHost.h"
+#include "shell/HeadlessUi.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,23 +17,14 @@
 namespace {
 
 // Answers nothing and shows nothing.
-class SilentUi : public UiHost {
+// Everything headless, but nothing printed.
+class SilentUi : public HeadlessUi {
 public:
     void ShowMessage(BoxKind, const LString&) override {}
     bool AskYesNo(const LString&, bool defaultYes) override { return defaultYes; }
     int MessageBox(const LString&, const LString&, unsigned) override { return 1; }
     void ConsoleWrite(const LString&) override {}
     void ConsoleNewLine() override {}
-    LString ConsoleRead(bool, bool& atEnd) override {
-        atEnd = true;
-        return LString();
-    }
-    LString BrowseForFolder(const LString&, const LString&) override { return LString(); }
-    bool OpenWithAssociatedProgram(const LString&, const LString&, int& error) override {
-        error = 0;
-        return false;
-    }
-    bool PollBreak() override { return false; }
 };
 
 bool SameData(const ProjectFileData& a, const ProjectFileData& b) {
