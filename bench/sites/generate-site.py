@@ -90,12 +90,15 @@ MODULE = [
     '&Header(title): W "<!DOCTYPE html>",!,"<html><head><title>",title,"</title>",!',
     ' W "<link href=""style.css"" rel=""stylesheet""></head><body>",!',
     ' W "<a name=""top""></a><img src=""img/logo.gif"" alt=""logo""> '
-    '<a href=""index.html"">Home</a>",!',
+    '<a href=""index.html"">Home</a>"',
     "&",
     '&Footer: W "<hr><p><a href=""#top"">Top</a> <a href=""index.html#top"">Home</a>'
-    '</p></body></html>",!',
+    '</p></body></html>"',
     "&",
 ]
+# A user tag and a script block stand where they are written: the line end
+# that follows them in the page ends their last line, so their code writes
+# none there.
 
 
 def html_page(index, pages, faults):
@@ -122,7 +125,7 @@ def zmt_page(index, pages, faults):
         ' W "<table class=""data"">",!',
         ' F i=1:1:rows S total=total+i W "<tr><td>",i,"</td><td>",i*factor,"</td><td>",'
         'total,"</td></tr>",!',
-        ' W "</table>",!',
+        ' W "</table>"',
         "</SCRIPT>",
         '<h2><a name="sec2">Second section</a></h2>',
     ]
