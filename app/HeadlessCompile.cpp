@@ -49,7 +49,12 @@ public:
                      CompileOutcome outcome) override {
         const LString shownSource(
             platform::CodePage::Current().FromUtf8(FShown.OfEntry(source, FProjectFolder)));
-        PrintLine(FormatMes(MesName(KeyOf(outcome)), shownSource, output));
+        LString shownOutput = output;
+        char* bytes = shownOutput.MutableData();
+        for (int i = 0; i < shownOutput.Length(); ++i)
+            if (bytes[i] == '\\')
+                bytes[i] = '/';
+        PrintLine(FormatMes(MesName(KeyOf(outcome)), shownSource, shownOutput));
     }
     bool TakeCancelPress() override { return platform::InterruptPending(); }
     bool ConfirmCancel() override { return true; }
