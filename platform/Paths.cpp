@@ -1,6 +1,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderListings.h"
+#include "platform/NativePaths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -187,10 +188,14 @@ LString AbsoluteProgramPath(const LString& path) {
     return result;
 }
 
-std::string NativePath(const LString& path) {
+namespace {
+
+// The native spelling of a program path as it is written: the root of its
+// drive and its components in UTF-8. False for an unmapped drive.
+bool SpellNative(const LString& path, std::string& root, std::vector<std::string>& parts,
+                 std::string& exact) {
     const LString absolute = AbsoluteProgramPath(path);
     std::string_view p = absolute.View();
-    std::string root;
     if (IsDrivePath(p)) {
         const char letter = UpperAscii(p[0]);
         bool mapped = false;
@@ -206,24 +211,38 @@ std::string NativePath(const LString& path) {
         }
         if (!mapped) {
             SetLastError(ErrorPathNotFound);
-            return std::string();
+            return false;
         }
         while (!root.empty() && root.back() == '/')
             root.pop_back();
         p = p.substr(2);
     }
     const CodePage& page = CodePage::Current();
-    std::vector<std::string> parts;
     for (std::string_view c : Components(p))
         parts.push_back(page.ToUtf8(c));
-
-    std::string exact = root;
+    exact = root;
     for (const std::string& c : parts) {
         exact += '/';
         exact += c;
     }
     if (exact.empty())
         exact.push_back('/');
+    return true;
+}
+
+} // namespace
+
+std::string NativePathAsWritten(const LString& path) {
+    std::string root, exact;
+    std::vector<std::string> parts;
+    return SpellNative(path, root, parts, exact) ? exact : std::string();
+}
+
+std::string NativePath(const LString& path) {
+    std::string root, exact;
+    std::vector<std::string> parts;
+    if (!SpellNative(path, root, parts, exact))
+        return std::string();
     if (parts.empty() || LexistsNative(exact))
         return exact;
 

@@ -43,8 +43,8 @@ LString WithoutLastExtension(const LString& path) {
     return LString(p.substr(0, dot));
 }
 
-// Where outputs go; the system's temporary folder when no project is open
-// and no default destination was set.
+// Where outputs go, created when missing; the system's temporary folder
+// when no project is open and no default destination was set.
 LString DestinationFolder() {
     const LString folder = Project::GetDestFolder();
     return folder.IsEmpty() ? platform::TempFolder() : folder;
@@ -95,21 +95,25 @@ bool TCompileProcess::RunGuarded() {
     // every page loads the library module again.
     const platform::FolderListingScope listings;
     const ModuleFileCache modules;
+    bool completed = false;
     try {
         RunEntries();
-        return true;
+        completed = true;
     } catch (const Exception& error) {
         ReportFailure(error);
     } catch (const std::exception& error) {
         ReportFailure(Exception(LString(error.what())));
     }
-    return false;
+    FRunDestination.Clear();
+    return completed;
 }
 
 void TCompileProcess::RunEntries() {
     TProject& project = Project::Current();
     if (!FMakeMode)
         project.CleanDestination();
+    // Made once for the run; a write makes the folders of its output again.
+    FRunDestination = DestinationFolder();
     bool requestedSeen = false;
     for (int i = 0; i < project.EntryCount(); ++i) {
         if (PollCancel())
@@ -161,7 +165,8 @@ LString TCompileProcess::CompileOne(const LString& path, bool make) {
     const LString output = Project::GetOutputName(path);
     const CompileKind kind = CompileKindOf(path);
     FProgress.ShowLabel(Mes(CompileKindMessage(kind)) + " : " + path);
-    const LString outputPath = OutputFilePath(DestinationFolder(), output, path);
+    const LString outputPath = OutputFilePath(
+        FRunDestination.IsEmpty() ? DestinationFolder() : FRunDestination, output, path);
     const LString sourcePath = SourceFilePath(path);
     UiHost::OpenDocument document;
     const UiHost::OpenDocument* open =
@@ -182,7 +187,7 @@ LString TCompileProcess::Treat(const LString& path, CompileKind kind, const LStr
                                const LString& outputPath, const LString& sourcePath,
                                const UiHost::OpenDocument* document) {
     if (kind == CompileKind::Other) {
-        CreateOutputFolders(outputPath, output);
+        CreateOutputFolders(outputPath);
         CopyOutputFile(sourcePath, outputPath);
         Treated(path, output, CompileOutcome::Copied);
         return output;
@@ -213,7 +218,7 @@ LString TCompileProcess::Treat(const LString& path, CompileKind kind, const LStr
         Treated(path, output, CompileOutcome::Unchanged);
         return output;
     }
-    CreateOutputFolders(outputPath, output);
+    CreateOutputFolders(outputPath);
     WriteOutputFile(outputPath, bytes.View());
     Treated(path, output, ran ? CompileOutcome::Compiled : CompileOutcome::Copied);
     return output;

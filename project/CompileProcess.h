@@ -65,4 +65,5 @@ private:
     LString FRequestedOutput;
     CompileCounts FCounts;
     bool FCancelled = false;
+    LString FRunDestination; // the destination folder while a run goes on
 };

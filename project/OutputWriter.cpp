@@ -27,10 +27,6 @@ bool TakeLine(std::string_view& text, std::string_view& line) {
     return true;
 }
 
-bool HasSubFolder(const LString& outputName) {
-    return outputName.Contains('\\') || outputName.Contains('/');
-}
-
 } // namespace
 
 std::string_view LineEndOf(int saveStyle) {
@@ -81,9 +77,8 @@ bool FileHoldsSameLines(const LString& path, std::string_view bytes) {
     }
 }
 
-void CreateOutputFolders(const LString& path, const LString& outputName) {
-    if (HasSubFolder(outputName))
-        MakePath(platform::ExtractFolder(platform::AbsoluteProgramPath(path)));
+void CreateOutputFolders(const LString& path) {
+    MakePath(platform::ExtractFolder(platform::AbsoluteProgramPath(path)));
 }
 
 void WriteOutputFile(const LString& path, std::string_view bytes) {

@@ -22,9 +22,10 @@ LString OutputBytes(const std::vector<LString>& lines, int saveStyle, bool html)
 // cannot be read.
 bool FileHoldsSameLines(const LString& path, std::string_view bytes);
 
-// Creates the folders of the output file `path` when its output name
-// `outputName` has sub-folders. Raises EDos naming the folder.
-void CreateOutputFolders(const LString& path, const LString& outputName);
+// Creates the folder of the output file `path` and every missing folder
+// above it (the destination folder and the sub-folders of the output name).
+// Raises EDos naming the folder.
+void CreateOutputFolders(const LString& path);
 
 // Writes `bytes` as the output file `path`, replacing it. Raises EDos naming
 // the path when the write fails.
