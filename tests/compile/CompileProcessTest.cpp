@@ -146,10 +146,14 @@ TEST_F(CompileTest, HTMLOutputIsRecodedToTheCharacterSetItDeclares) {
     // set first, so its copy has the same bytes.
     const std::string stored = site.Read("stored.html");
     EXPECT_EQ(Out("stored.html"), stored.substr(0, stored.size() - 2));
-    // Without a table for the declared set nothing is recoded.
-    site.Write("koi.zmt", meta + "x-unknown\">\r\n<p>" + cp1251 + "</p>\r\n");
-    ASSERT_TRUE(Build());
-    EXPECT_EQ(Out("koi.html"), meta + "x-unknown\">\r\n<p>" + cp1251 + "</p>");
+    // Without a table for the declared set nothing is recoded, and a name
+    // that is not a plain name never names a file.
+    program.folder.Write("LIB/koi8-r.chs", std::string(256, 'x'));
+    for (const std::string declared : {"x-unknown", "LIB\\koi8-r", "../koi8-r", "koi8-r/"}) {
+        site.Write("koi.zmt", meta + declared + "\">\r\n<p>" + cp1251 + "</p>\r\n");
+        ASSERT_TRUE(Build()) << declared << ": " << progress.finalText;
+        EXPECT_EQ(Out("koi.html"), meta + declared + "\">\r\n<p>" + cp1251 + "</p>") << declared;
+    }
 }
 
 TEST_F(CompileTest, ABrokenTableFileStopsTheRunNamingIt) {
