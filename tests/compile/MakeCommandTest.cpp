@@ -24,6 +24,15 @@ using ::testing::Not;
 
 const std::string Fixtures = ZIMRA_TEST_DATA "/compile";
 
+// The environment that preloads the failing-write shim (a sanitized zimra
+// accepts a library loaded before its runtime only when told so).
+std::vector<std::string> WithShim(const std::vector<std::string>& settings) {
+    std::vector<std::string> environment = {"LD_PRELOAD=" ZIMRA_FAIL_SHIM,
+                                            "ASAN_OPTIONS=verify_asan_link_order=0"};
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    return environment;
+}
+
 struct Result {
     int status;
     std::string err;
@@ -205,8 +214,7 @@ TEST_F(MakeCommandTest, AFullDiskNamesTheFileAndLeavesEarlierOutputsAndTheProjec
     SetTime("pages/index.zmt", 1);
     // The index page is written, the list page's write fails half-way.
     const Result make =
-        Run("make", {"LD_PRELOAD=" ZIMRA_FAIL_SHIM, "ZIMRA_FAIL_FOLDER=" + site.Native("out/"),
-                     "ZIMRA_FAIL_SKIP=1"});
+        Run("make", WithShim({"ZIMRA_FAIL_FOLDER=" + site.Native("out/"), "ZIMRA_FAIL_SKIP=1"}));
     EXPECT_EQ(make.status, 1) << make.err;
     EXPECT_THAT(make.err, HasSubstr("(112)"));
     EXPECT_THAT(make.err, HasSubstr("list.html"));
@@ -222,9 +230,8 @@ TEST_F(MakeCommandTest, AFullDiskNamesTheFileAndLeavesEarlierOutputsAndTheProjec
 
 TEST_F(MakeCommandTest, AReadOnlyFileSystemNamesTheFile) {
     // As a file system mounted read-only refuses new files.
-    const Result refused =
-        Run("build", {"LD_PRELOAD=" ZIMRA_FAIL_SHIM, "ZIMRA_FAIL_FOLDER=" + site.Native("out/"),
-                      "ZIMRA_FAIL_AT=create", "ZIMRA_FAIL_ERRNO=30"});
+    const Result refused = Run("build", WithShim({"ZIMRA_FAIL_FOLDER=" + site.Native("out/"),
+                                                  "ZIMRA_FAIL_AT=create", "ZIMRA_FAIL_ERRNO=30"}));
     EXPECT_EQ(refused.status, 1);
     EXPECT_THAT(refused.err, HasSubstr("Read-only file system (5): "));
     EXPECT_THAT(refused.err, HasSubstr("\\out\\index.html"));
