@@ -10,3 +10,5 @@ int RunModuleFile(int argc, char** argv);  // run -f FILE.rm [LABEL]
 int PageCommand(int argc, char** argv);    // page FILE.zmt
 int VerifyCommand(int argc, char** argv);  // verify [--quiet] PROJECT.zmp
 int PublishCommand(int argc, char** argv); // publish PROJECT CONNECTION [...]
+int MakeCommand(int argc, char** argv);    // make PROJECT.zmp
+int BuildCommand(int argc, char** argv);   // build PROJECT.zmp

@@ -14,6 +14,8 @@ struct SubCommand {
 
 // Sub-commands in the order the usage text lists them.
 const SubCommand subCommands[] = {
+    {"make", MakeCommand},
+    {"build", BuildCommand},
     {"verify", VerifyCommand},
     {"publish", PublishCommand},
     {"run", RunCommand},

@@ -2,6 +2,7 @@
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
 #include "platform/NativeCopy.h"
+#include "platform/NativePaths.h"
 #include "platform/ShareTable.h"
 
 #include <algorithm>
@@ -107,8 +108,12 @@ bool MoveNative(const std::string& a, const std::string& b, bool replace) {
 } // namespace
 
 bool Stat(const LString& path, FileInfo& info) {
+    // Most paths exist as written: one system call then.
+    const std::string written = NativePathAsWritten(path);
+    if (written.empty())
+        return false;
     struct stat st;
-    if (!StatNative(NativePath(path), st))
+    if (::stat(written.c_str(), &st) != 0 && !StatNative(NativePath(path), st))
         return false;
     info.isFolder = S_ISDIR(st.st_mode);
     info.size = st.st_size;

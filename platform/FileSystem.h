@@ -88,6 +88,20 @@ std::string NativePath(const LString& path);
 // the code page, characters outside it become `?`).
 LString FromNativePath(std::string_view native);
 
+// While an object of this class lives, a name that does not exist as
+// written is looked up in one listing per folder instead of reading the
+// folder each time. The listings follow this edge's own creates, renames and
+// deletes, and a folder is read again when its change time shows that
+// another program changed it. A run that writes many new files into one
+// folder (a compile) holds one, so its lookups do not grow with the folder.
+class FolderListingScope {
+public:
+    FolderListingScope();
+    ~FolderListingScope();
+    FolderListingScope(const FolderListingScope&) = delete;
+    FolderListingScope& operator=(const FolderListingScope&) = delete;
+};
+
 // The entry of `folder` called `name` (one component) as the file system
 // spells it: the exact spelling when it exists, else the first entry in the
 // program's order that equals it without regard to case. False with the last

@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderListings.h"
+#include "platform/NativePaths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,11 +56,6 @@ bool LexistsNative(const std::string& native) {
     return ::lstat(native.c_str(), &st) == 0;
 }
 
-bool IsFolderNative(const std::string& native) {
-    struct stat st;
-    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The entry of `folder` whose name equals `name` without regard to case:
 // the exact spelling when present, else the first in the program's order.
 bool IsAscii(std::string_view text) {
@@ -71,6 +68,9 @@ bool IsAscii(std::string_view text) {
 // `openError` receives the errno when the folder cannot be read.
 bool FindNoCase(const std::string& folder, std::string_view nameUtf8, std::string& found,
                 int* openError = nullptr) {
+    bool present = false;
+    if (listings::Find(folder, nameUtf8, found, present))
+        return present;
     DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
     if (!dir) {
         if (openError)
@@ -188,10 +188,14 @@ LString AbsoluteProgramPath(const LString& path) {
     return result;
 }
 
-std::string NativePath(const LString& path) {
+namespace {
+
+// The native spelling of a program path as it is written: the root of its
+// drive and its components in UTF-8. False for an unmapped drive.
+bool SpellNative(const LString& path, std::string& root, std::vector<std::string>& parts,
+                 std::string& exact) {
     const LString absolute = AbsoluteProgramPath(path);
     std::string_view p = absolute.View();
-    std::string root;
     if (IsDrivePath(p)) {
         const char letter = UpperAscii(p[0]);
         bool mapped = false;
@@ -207,38 +211,63 @@ std::string NativePath(const LString& path) {
         }
         if (!mapped) {
             SetLastError(ErrorPathNotFound);
-            return std::string();
+            return false;
         }
         while (!root.empty() && root.back() == '/')
             root.pop_back();
         p = p.substr(2);
     }
     const CodePage& page = CodePage::Current();
-    std::vector<std::string> parts;
     for (std::string_view c : Components(p))
         parts.push_back(page.ToUtf8(c));
-
-    std::string exact = root;
+    exact = root;
     for (const std::string& c : parts) {
         exact += '/';
         exact += c;
     }
     if (exact.empty())
         exact.push_back('/');
+    return true;
+}
+
+} // namespace
+
+std::string NativePathAsWritten(const LString& path) {
+    std::string root, exact;
+    std::vector<std::string> parts;
+    return SpellNative(path, root, parts, exact) ? exact : std::string();
+}
+
+std::string NativePath(const LString& path) {
+    std::string root, exact;
+    std::vector<std::string> parts;
+    if (!SpellNative(path, root, parts, exact))
+        return std::string();
     if (parts.empty() || LexistsNative(exact))
         return exact;
 
-    // Resolve component by component, case-insensitively.
+    // Resolve component by component, case-insensitively. When the folder
+    // exists as written, so does every component before the last.
     std::string resolved = root;
-    for (size_t i = 0; i < parts.size(); ++i) {
+    size_t first = 0;
+    if (parts.size() > 1) {
+        const std::string folder = exact.substr(0, exact.size() - parts.back().size() - 1);
+        if (LexistsNative(folder)) {
+            resolved = folder;
+            first = parts.size() - 1;
+        }
+    }
+    for (size_t i = first; i < parts.size(); ++i) {
         const std::string candidate = resolved + "/" + parts[i];
-        if (LexistsNative(candidate)) {
+        // The whole path was tried as written already.
+        const bool isExact = i + 1 == parts.size() && candidate == exact;
+        if (!isExact && LexistsNative(candidate)) {
             resolved = candidate;
             continue;
         }
+        // A component that is not a folder cannot be listed: nothing found.
         std::string found;
-        if (IsFolderNative(resolved.empty() ? "/" : resolved) &&
-            FindNoCase(resolved, parts[i], found)) {
+        if (FindNoCase(resolved, parts[i], found)) {
             resolved += "/" + found;
             continue;
         }

@@ -444,11 +444,14 @@ void TProject::CleanDestination() {
     std::vector<LString> outputs;
     outputs.reserve(FData.entries.size());
     for (const LString& line : FData.entries) {
-        const LString output = EntryFieldOf(line, EntryField::Output);
+        const LString source = EntryFieldOf(line, EntryField::Source);
+        // An empty output name means the default one, which Make writes.
+        LString output = EntryFieldOf(line, EntryField::Output);
+        if (output.IsEmpty())
+            output = DefaultOutputName(source);
         if (output.IsEmpty())
             continue;
-        outputs.push_back(
-            OutputFilePath(FDestFolder, output, EntryFieldOf(line, EntryField::Source)));
+        outputs.push_back(OutputFilePath(FDestFolder, output, source));
     }
     // Files that must survive even where an output name points at them.
     std::set<FileIdentity> kept;

@@ -134,8 +134,9 @@ public:
     // Field 1 of the first entry whose output name is exactly `output`.
     LString SourceForOutput(const LString& output) const;
 
-    // Deletes every entry's output file from the destination folder (so the
-    // next make produces all again). Refuses with message 82 when the
+    // Deletes every entry's output file (GetOutputName: an empty output name
+    // stands for the default one) from the destination folder, so the next
+    // make produces all again. Refuses with message 82 when the
     // destination is the project folder, and with the output-name error
     // when an output name would leave the destination folder (nothing is
     // deleted then). A file that is some entry's source, or the project

@@ -91,6 +91,10 @@ bool HeadlessUi::PollBreak() {
     return platform::InterruptPending();
 }
 
+void HeadlessUi::ShowPosition(const LString& file, int line, int column, int length) {}
+
+void HeadlessUi::SetConsoleCommandMode(bool on) {}
+
 bool HeadlessUi::ChooseColor(unsigned& colour) {
     return false;
 }

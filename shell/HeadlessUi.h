@@ -38,7 +38,10 @@ public:
     void SetAlignButtons(int alignment) override;
     // True once SIGINT arrived (the flag stays set, so the run ends with 130).
     bool PollBreak() override;
-    // No document is ever open.
+    // No document is ever open, there is no window to show a place in and
+    // no console window.
+    void ShowPosition(const LString& file, int line, int column, int length) override;
+    void SetConsoleCommandMode(bool on) override;
 
     // Every dialog counts as cancelled; the tag case is the configuration's
     // TagCaseUpper (default Yes); no document is active.

@@ -30,6 +30,10 @@ bool UiHost::FindOpenDocument(const LString& path, OpenDocument& document) {
     return false;
 }
 
+void UiHost::ShowPosition(const LString& file, int line, int column, int length) {}
+
+void UiHost::SetConsoleCommandMode(bool on) {}
+
 UiHost::PasswordAnswer UiHost::AskPassword(const LString& connection, const LString& login,
                                            SecretText& password) {
     return PasswordAnswer::Unavailable;

@@ -69,6 +69,13 @@ public:
         platform::FileTime changed;
     };
     virtual bool FindOpenDocument(const LString& path, OpenDocument& document);
+    // The main window opens `file` (a project file name, or a module's file)
+    // and selects `length` characters from the 0-based line and column; the
+    // compile shows the place of an engine error so. Headless: nothing.
+    virtual void ShowPosition(const LString& file, int line, int column, int length);
+    // The console's command mode: a compile turns it off while a page runs
+    // and on again afterwards. Headless: nothing.
+    virtual void SetConsoleCommandMode(bool on);
 
     // ---- dialogs and state the macro language's system names ask for
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes a generated Zimra project for the benchmarks.
 
-Two kinds of site, with the same pages and links:
+Three kinds of site, with the same pages and links:
 
   zmt   macro sources: pages\\pNNNNN.zmt use the user tags <Header> and
         <Footer> of the library module site.rm, and a script block that sets a
@@ -10,6 +10,9 @@ Two kinds of site, with the same pages and links:
   html  the same pages as plain .html sources, the table written out, at the
         project's root so that the sources lie as the compiled site does (the
         verification benchmark, and other link checkers on the same files).
+  hugo  the same pages for the static site generator Hugo, to compare the
+        compile benchmark with: a layout with header and footer partials and
+        a loop over 50 rows, the page text and links as HTML content files.
 
 Pages link to their neighbours and to a few pages further away, to anchors
 made by id and by A NAME, to the style sheet, the logo and external URLs.
@@ -90,12 +93,15 @@ MODULE = [
     '&Header(title): W "<!DOCTYPE html>",!,"<html><head><title>",title,"</title>",!',
     ' W "<link href=""style.css"" rel=""stylesheet""></head><body>",!',
     ' W "<a name=""top""></a><img src=""img/logo.gif"" alt=""logo""> '
-    '<a href=""index.html"">Home</a>",!',
+    '<a href=""index.html"">Home</a>"',
     "&",
     '&Footer: W "<hr><p><a href=""#top"">Top</a> <a href=""index.html#top"">Home</a>'
-    '</p></body></html>",!',
+    '</p></body></html>"',
     "&",
 ]
+# A user tag and a script block stand where they are written: the line end
+# that follows them in the page ends their last line, so their code writes
+# none there.
 
 
 def html_page(index, pages, faults):
@@ -122,7 +128,7 @@ def zmt_page(index, pages, faults):
         ' W "<table class=""data"">",!',
         ' F i=1:1:rows S total=total+i W "<tr><td>",i,"</td><td>",i*factor,"</td><td>",'
         'total,"</td></tr>",!',
-        ' W "</table>",!',
+        ' W "</table>"',
         "</SCRIPT>",
         '<h2><a name="sec2">Second section</a></h2>',
     ]
@@ -131,12 +137,64 @@ def zmt_page(index, pages, faults):
     return lines, planted
 
 
+HUGO_CONFIG = [
+    'baseURL = "http://example.org/"',
+    "uglyURLs = true",
+    'disableKinds = ["taxonomy", "term", "RSS", "sitemap", "404", "section"]',
+]
+HUGO_HEADER = [
+    "<!DOCTYPE html>",
+    "<html><head><title>{{ .Title }}</title>",
+    '<link href="style.css" rel="stylesheet"></head><body>',
+    '<a name="top"></a><img src="img/logo.gif" alt="logo"> <a href="index.html">Home</a>',
+]
+HUGO_PAGE = [
+    '{{ partial "header.html" . }}',
+    "{{ .Content }}",
+    '<table class="data">',
+    "{{ $total := 0 }}{{ range $i := seq 50 }}{{ $total = add $total $i }}"
+    "<tr><td>{{ $i }}</td><td>{{ mul $i $.Params.factor }}</td><td>{{ $total }}</td></tr>",
+    "{{ end }}</table>",
+    '{{ partial "footer.html" . }}',
+]
+
+
+def hugo_page(index, pages, faults):
+    title = "Page %d" % index
+    links, planted = links_of(index, pages, faults)
+    lines = ["---", 'title: "%s"' % title, "factor: %d" % (index + 1), "---",
+             '<h1 id="sec1">%s</h1>' % title, body_text(index),
+             '<h2><a name="sec2">Second section</a></h2>'] + links
+    return lines, planted
+
+
+def generate_hugo(out, pages, faults):
+    for folder in ("content", "layouts/_default", "layouts/partials", "static/img"):
+        os.makedirs(os.path.join(out, folder), exist_ok=True)
+    write_lines(os.path.join(out, "hugo.toml"), HUGO_CONFIG)
+    write_lines(os.path.join(out, "layouts", "partials", "header.html"), HUGO_HEADER)
+    write_lines(os.path.join(out, "layouts", "partials", "footer.html"), FOOTER_HTML)
+    for layout in ("_default/single.html", "index.html"):
+        write_lines(os.path.join(out, "layouts", layout), HUGO_PAGE)
+    for index in range(pages):
+        lines, _ = hugo_page(index, pages, faults)
+        name = "_index" if index == 0 else page_name(index)
+        write_lines(os.path.join(out, "content", name + ".html"), lines)
+    write_lines(os.path.join(out, "static", "style.css"),
+                ["body { font-family: sans-serif; }", "table.data td { padding: 2px; }"])
+    with open(os.path.join(out, "static", "img", "logo.gif"), "wb") as f:
+        f.write(b"GIF89a\x01\x00\x01\x00\x00\x00\x00;")
+    return {"pages": pages}
+
+
 def write_lines(path, lines):
     with open(path, "wb") as f:
         f.write("".join(line + "\r\n" for line in lines).encode("ascii"))
 
 
 def generate(out, pages, kind, faults):
+    if kind == "hugo":
+        return generate_hugo(out, pages, faults)
     os.makedirs(os.path.join(out, "img"), exist_ok=True)
     os.makedirs(os.path.join(out, "SITE"), exist_ok=True)
     if kind == "zmt":
@@ -182,7 +240,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--pages", type=int, default=1000, help="number of pages (at least 2)")
     parser.add_argument("--out", required=True, help="folder to write the project into")
-    parser.add_argument("--kind", choices=("zmt", "html"), default="zmt")
+    parser.add_argument("--kind", choices=("zmt", "html", "hugo"), default="zmt")
     parser.add_argument("--faults", action="store_true", help="plant broken links")
     args = parser.parse_args()
     if args.pages < 2:

@@ -71,9 +71,9 @@ TEST(PublishCommandTest, BadUsageExitsWith2) {
     }
 }
 
-// Until the compile process exists the site cannot be made, so the command
-// must fail before it connects instead of uploading an old site.
-TEST(PublishCommandTest, WithoutACompileProcessNothingIsUploaded) {
+// The site is made before it is uploaded: the page is compiled from its
+// source, so the server receives the new output, not the old one.
+TEST(PublishCommandTest, MakesTheSiteAndUploadsIt) {
     FtpTestServer server;
     ScratchFolder site;
     FTP_Params params;
@@ -82,22 +82,48 @@ TEST(PublishCommandTest, WithoutACompileProcessNothingIsUploaded) {
     params.UserName = FtpTestServer::User;
     params.Port = server.Port();
     params.RemoteDirectory = "pub";
-    site.Write("site.zmp", "index.html*index.html**0\r\n*DST=out\r\n*FTP0=" +
+    const std::string record = "*FTP0=" + FormatFtpRecord(params).ToStdString() + "\r\n";
+    site.Write("site.zmp", "index.zmt*index.html**1\r\n*DST=out\r\n*SaveStyle=1\r\n" + record);
+    site.Write("index.zmt", "<p><SCRIPT LANGUAGE=\"ZIMRA\">\r\n W 6*7\r\n</SCRIPT></p>\r\n");
+    site.Write("out/index.html", "old output");
+    ScopedEnvironment password("ZIMRA_FTP_PASSWORD", FtpTestServer::Password);
+
+    const Outcome outcome = Zimra({"publish", site.Native("site.zmp"), "test", "--all"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_THAT(outcome.err, HasSubstr("compiled"));
+    EXPECT_EQ(site.Read("out/index.html"), "<p>42</p>");
+    EXPECT_EQ(server.Root().Read("pub/index.html"), "<p>42</p>");
+
+    const Outcome unknown = Zimra({"publish", site.Native("site.zmp"), "nope"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_THAT(unknown.err, HasSubstr("\"test\""));
+}
+
+// A make that fails uploads nothing: publishing must not send a site that
+// was not made.
+TEST(PublishCommandTest, AFailedMakeUploadsNothing) {
+    FtpTestServer server;
+    ScratchFolder site;
+    FTP_Params params;
+    params.Description = "test";
+    params.Server = "127.0.0.1";
+    params.UserName = FtpTestServer::User;
+    params.Port = server.Port();
+    params.RemoteDirectory = "pub";
+    site.Write("site.zmp", "index.zmt*index.html**1\r\n*DST=out\r\n*FTP0=" +
                                FormatFtpRecord(params).ToStdString() + "\r\n");
+    site.Write("index.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n W nosuch\r\n</SCRIPT>\r\n");
     site.Write("out/index.html", "old output");
     ScopedEnvironment password("ZIMRA_FTP_PASSWORD", FtpTestServer::Password);
 
     for (const char* choice : {"--all", "--changed"}) {
         const Outcome outcome = Zimra({"publish", site.Native("site.zmp"), "test", choice});
         EXPECT_EQ(outcome.status, 1) << outcome.err;
-        EXPECT_THAT(outcome.err, HasSubstr("not available yet"));
+        EXPECT_THAT(outcome.err, HasSubstr("index.zmt:2:"));
     }
     EXPECT_EQ(server.CountOf("CONNECT"), 0);
     EXPECT_FALSE(server.Root().Exists("pub"));
-
-    const Outcome unknown = Zimra({"publish", site.Native("site.zmp"), "nope"});
-    EXPECT_EQ(unknown.status, 1);
-    EXPECT_THAT(unknown.err, HasSubstr("\"test\""));
+    EXPECT_EQ(site.Read("out/index.html"), "old output");
 }
 
 } // namespace

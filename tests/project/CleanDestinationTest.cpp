@@ -31,14 +31,14 @@ TEST_F(CleanDestinationTest, DeletesEveryEntrysOutputAndNothingElse) {
                            "out");
     site.Write("proj/out/a.html", "page");
     site.Write("proj/out/images/logo.gif", "GIF89a"); // found without regard to case
-    site.Write("proj/out/empty.css", "kept: its field 2 is empty");
+    site.Write("proj/out/empty.css", "its field 2 is empty: the default name counts");
     site.Write("proj/out/sub/inner.html", "a folder is not deleted");
     site.Write("proj/out/other.html", "not an output");
     project->CleanDestination();
     EXPECT_FALSE(site.Exists("proj/out/a.html"));
     EXPECT_FALSE(site.Exists("proj/out/images/logo.gif"));
     EXPECT_TRUE(site.Exists("proj/out/images"));
-    EXPECT_TRUE(site.Exists("proj/out/empty.css"));
+    EXPECT_FALSE(site.Exists("proj/out/empty.css"));
     EXPECT_TRUE(site.Exists("proj/out/sub/inner.html"));
     EXPECT_TRUE(site.Exists("proj/out/other.html"));
 }

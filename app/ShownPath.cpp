@@ -1,0 +1,26 @@
+#include "app/ShownPath.h"
+
+#include "app/ErrorReport.h"
+#include "platform/FileSystem.h"
+#include "project/PathHelpers.h"
+#include "shell/Config.h"
+
+ShownPath::ShownPath() : FStart(platform::NativePath(platform::CurrentFolder())) {
+    if (!FStart.empty() && FStart.back() != '/')
+        FStart += '/';
+}
+
+std::string ShownPath::Of(const LString& programPath) const {
+    const std::string native = platform::NativePath(programPath);
+    if (native.empty())
+        return TerminalText(programPath);
+    if (!FStart.empty() && native.compare(0, FStart.size(), FStart) == 0)
+        return native.substr(FStart.size());
+    return native;
+}
+
+std::string ShownPath::OfEntry(const LString& path, const LString& projectFolder) const {
+    const LString& library = LibraryFolder();
+    const bool inLibrary = !path.IsEmpty() && path[1] == '%' && !library.IsEmpty();
+    return Of(AbsolutePath(path, inLibrary ? library : projectFolder));
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/LString.h"
+
+#include <string>
+
+namespace platform {
+
+// The native path of a program path spelled as it is written, without the
+// case-insensitive lookup of NativePath: for a first try where the name
+// usually exists as written. Empty for an unmapped drive. Internal to the
+// file-system edge.
+std::string NativePathAsWritten(const LString& path);
+
+} // namespace platform

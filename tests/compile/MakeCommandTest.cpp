@@ -1,0 +1,282 @@
+// zimra make and zimra build run as separate processes on copies of small
+// projects; the files they write are compared byte for byte with the
+// expected files under tests/data/compile/expected.
+
+#include "tests/compile/ZimraRun.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string Fixtures = ZIMRA_TEST_DATA "/compile";
+
+// The environment that preloads the failing-write shim (a sanitized zimra
+// accepts a library loaded before its runtime only when told so).
+std::vector<std::string> WithShim(const std::vector<std::string>& settings) {
+    std::vector<std::string> environment = {"LD_PRELOAD=" ZIMRA_FAIL_SHIM,
+                                            "ASAN_OPTIONS=verify_asan_link_order=0"};
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    return environment;
+}
+
+struct Result {
+    int status;
+    std::string err;
+};
+
+Result Zimra(const std::vector<std::string>& arguments,
+             const std::vector<std::string>& environment = {}) {
+    ZimraRun run(arguments, environment);
+    const int status = run.Finish();
+    return {status, run.Error()};
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class MakeCommandTest : public ::testing::Test {
+protected:
+    MakeCommandTest() {
+        std::filesystem::copy(Fixtures + "/site", site.Native(),
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::create_directory(site.Native("out"));
+    }
+
+    Result Run(const char* command, const std::vector<std::string>& environment = {}) {
+        return Zimra({command, site.Native("site.zmp")}, environment);
+    }
+    std::string Expected(const std::string& relative) const {
+        return ReadFile(Fixtures + "/expected/" + relative);
+    }
+    // Every output of the fixture holds its expected bytes.
+    void ExpectTheWholeSite() const {
+        for (const char* name : {"index.html", "list.html", "about.html", "map.html", "ru.html",
+                                 "own.html", "koi.html", "style.css"})
+            EXPECT_EQ(site.Read(std::string("out/") + name), Expected(std::string("crlf/") + name))
+                << name;
+        EXPECT_EQ(site.Read("out/img/dot.gif"), site.Read("img/dot.gif"));
+        EXPECT_FALSE(site.Exists("out/layout.html"));
+    }
+    void SetTime(const std::string& relative, int secondsFromNow) const {
+        const auto now = std::filesystem::file_time_type::clock::now();
+        std::filesystem::last_write_time(site.Native(relative),
+                                         now + std::chrono::seconds(secondsFromNow));
+    }
+    void Replace(const std::string& relative, const std::string& from, const std::string& to) {
+        std::string text = site.Read(relative);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        site.Write(relative, text.replace(at, from.size(), to));
+    }
+    std::vector<std::string> TemporaryFiles(const std::string& folder) const {
+        std::vector<std::string> names;
+        for (const std::string& name : site.List(folder))
+            if (name.find(".tmp") != std::string::npos)
+                names.push_back(name);
+        return names;
+    }
+
+    ScratchFolder site;
+};
+
+TEST_F(MakeCommandTest, BuildWritesTheSiteAndReportsEveryFile) {
+    const Result build = Run("build");
+    ASSERT_EQ(build.status, 0) << build.err;
+    ExpectTheWholeSite();
+    EXPECT_THAT(build.err, HasSubstr("compiled    pages/index.zmt -> index.html\n"));
+    EXPECT_THAT(build.err, HasSubstr("copied      img/dot.gif -> img/dot.gif\n"));
+    EXPECT_THAT(build.err, HasSubstr("no output   layout.rm"));
+    EXPECT_THAT(build.err, HasSubstr("10 file(s): 5 compiled, 4 copied, 0 up to date, 0 unchanged, "
+                                     "1 without output, in "));
+}
+
+TEST_F(MakeCommandTest, MakeAfterBuildCompilesNothingButCopiesTheBytesAgain) {
+    ASSERT_EQ(Run("build").status, 0);
+    const Result make = Run("make");
+    ASSERT_EQ(make.status, 0) << make.err;
+    ExpectTheWholeSite();
+    for (const char* source : {"pages/index.zmt", "pages/list.zmt", "about.html", "style.css",
+                               "map.rm", "ru.zmt", "own.zmt", "koi.html"})
+        EXPECT_THAT(make.err, HasSubstr(std::string("up to date  ") + source + "\n"));
+    EXPECT_THAT(make.err, HasSubstr("copied      img/dot.gif"));
+    EXPECT_THAT(make.err, HasSubstr("0 compiled, 1 copied, 8 up to date"));
+}
+
+TEST_F(MakeCommandTest, AChangedSourceIsCompiledAgain) {
+    ASSERT_EQ(Run("build").status, 0);
+    Replace("pages/list.zmt", "1:1:3", "1:1:4");
+    SetTime("pages/list.zmt", 1);
+    const Result make = Run("make");
+    ASSERT_EQ(make.status, 0) << make.err;
+    EXPECT_THAT(make.err, HasSubstr("compiled    pages/list.zmt -> list.html"));
+    EXPECT_THAT(make.err, HasSubstr("up to date  pages/index.zmt"));
+    EXPECT_EQ(site.Read("out/list.html"), Expected("changed/list.html"));
+}
+
+TEST_F(MakeCommandTest, AnOutputDatedInTheFutureIsRebuilt) {
+    ASSERT_EQ(Run("build").status, 0);
+    site.Write("out/index.html", "damaged");
+    SetTime("out/index.html", 3600);
+    const Result make = Run("make");
+    ASSERT_EQ(make.status, 0) << make.err;
+    EXPECT_THAT(make.err, HasSubstr("compiled    pages/index.zmt -> index.html"));
+    EXPECT_EQ(site.Read("out/index.html"), Expected("crlf/index.html"));
+}
+
+TEST_F(MakeCommandTest, LineEndsFollowTheSaveStyle) {
+    for (const auto& [style, folder] : {std::pair{"1", "lf"}, std::pair{"2", "cr"}}) {
+        std::string project = site.Read("site.zmp");
+        project[project.find("*SaveStyle=") + 11] = style[0];
+        site.Write("site.zmp", project);
+        const Result build = Run("build");
+        ASSERT_EQ(build.status, 0) << build.err;
+        EXPECT_EQ(site.Read("out/list.html"), Expected(std::string(folder) + "/list.html"))
+            << style;
+    }
+}
+
+TEST_F(MakeCommandTest, AnEngineErrorIsReportedAtItsPlaceWithTheLine) {
+    site.Write("pages/list.zmt", "<Top title=\"List\">\r\n<SCRIPT LANGUAGE=\"ZIMRA\">\r\n"
+                                 " S x=1 W y\r\n</SCRIPT>\r\n");
+    const Result build = Run("build");
+    EXPECT_EQ(build.status, 1);
+    EXPECT_THAT(build.err, HasSubstr("pages/list.zmt:3:10: "));
+    EXPECT_THAT(build.err, HasSubstr("\n S x=1 W y\n         ^\n"));
+    EXPECT_TRUE(site.Exists("out/index.html"));
+    EXPECT_FALSE(site.Exists("out/list.html"));
+    EXPECT_FALSE(site.Exists("out/about.html"));
+
+    // In a module, the module's file is named.
+    site.Write("layout.rm", " Q\r\n&Top(title): W title\r\n W 1/0\r\n&\r\n&End: Q\r\n&\r\n");
+    const Result module = Run("build");
+    EXPECT_EQ(module.status, 1);
+    EXPECT_THAT(module.err, HasSubstr("layout.rm:3:"));
+    EXPECT_THAT(module.err, HasSubstr("\n W 1/0\n"));
+}
+
+TEST_F(MakeCommandTest, CtrlCStopsTheRunWithExitCode130) {
+    site.Write("pages/list.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n F  S x=1\r\n</SCRIPT>\r\n");
+    ZimraRun run({"build", site.Native("site.zmp")});
+    ASSERT_TRUE(run.WaitForError("pages/index.zmt -> index.html", 20000)) << run.Error();
+    usleep(100 * 1000);
+    run.Interrupt();
+    EXPECT_EQ(run.Finish(), 130) << run.Error();
+    EXPECT_THAT(run.Error(), HasSubstr("pages/list.zmt:2:"));
+    EXPECT_TRUE(site.Exists("out/index.html"));
+    EXPECT_FALSE(site.Exists("out/list.html"));
+    EXPECT_FALSE(site.Exists("out/about.html"));
+}
+
+TEST_F(MakeCommandTest, OutputNamesOutsideTheDestinationAreRefused) {
+    site.Write("secret.txt", "precious");
+    for (const std::string output :
+         {"..\\secret.txt", "\\tmp\\secret.txt", "C:\\secret.txt", "img\\..\\..\\secret.txt"}) {
+        site.Write("site.zmp", "pages\\index.zmt*index.html*layout*1\r\nstyle.css*" + output +
+                                   "**1\r\n*DST=out\r\n");
+        for (const char* command : {"make", "build"}) {
+            site.Write("out/index.html", "old");
+            const Result run = Run(command);
+            EXPECT_EQ(run.status, 1) << command << " " << output;
+            EXPECT_THAT(run.err, HasSubstr("\"" + output + "\" of the project file \"style.css\""))
+                << command;
+            EXPECT_EQ(site.Read("secret.txt"), "precious");
+            // Make treats the entries before it; Build deletes nothing first.
+            EXPECT_EQ(site.Read("out/index.html"),
+                      std::string(command) == "make" ? Expected("crlf/index.html") : "old");
+        }
+    }
+}
+
+TEST_F(MakeCommandTest, AFullDiskNamesTheFileAndLeavesEarlierOutputsAndTheProject) {
+    ASSERT_EQ(Run("build").status, 0);
+    const std::string project = site.Read("site.zmp");
+    Replace("pages/list.zmt", "1:1:3", "1:1:4");
+    Replace("pages/index.zmt", "Index", "Index again");
+    SetTime("pages/list.zmt", 1);
+    SetTime("pages/index.zmt", 1);
+    // The index page is written, the list page's write fails half-way.
+    const Result make =
+        Run("make", WithShim({"ZIMRA_FAIL_FOLDER=" + site.Native("out/"), "ZIMRA_FAIL_SKIP=1"}));
+    EXPECT_EQ(make.status, 1) << make.err;
+    EXPECT_THAT(make.err, HasSubstr("(112)"));
+    EXPECT_THAT(make.err, HasSubstr("list.html"));
+    EXPECT_THAT(site.Read("out/index.html"), HasSubstr("Index again"));
+    EXPECT_EQ(site.Read("out/list.html"), Expected("crlf/list.html")); // the old one, whole
+    EXPECT_EQ(site.Read("site.zmp"), project);
+    EXPECT_TRUE(TemporaryFiles("out").empty());
+    // The failed output is not taken as up to date by the next make.
+    const Result again = Run("make");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(site.Read("out/list.html"), Expected("changed/list.html"));
+}
+
+TEST_F(MakeCommandTest, AReadOnlyFileSystemNamesTheFile) {
+    // As a file system mounted read-only refuses new files.
+    const Result refused = Run("build", WithShim({"ZIMRA_FAIL_FOLDER=" + site.Native("out/"),
+                                                  "ZIMRA_FAIL_AT=create", "ZIMRA_FAIL_ERRNO=30"}));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("Read-only file system (5): "));
+    EXPECT_THAT(refused.err, HasSubstr("\\out\\index.html"));
+    EXPECT_TRUE(site.List("out").empty());
+}
+
+TEST_F(MakeCommandTest, AFolderWithoutWritePermissionNamesTheFile) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    ASSERT_EQ(chmod(site.Native("out").c_str(), 0555), 0);
+    const Result denied = Run("build");
+    chmod(site.Native("out").c_str(), 0755);
+    EXPECT_EQ(denied.status, 1);
+    EXPECT_THAT(denied.err, HasSubstr("(5)"));
+    EXPECT_THAT(denied.err, HasSubstr("index.html"));
+}
+
+TEST_F(MakeCommandTest, TheDestinationMustNotBeTheProjectFolder) {
+    site.Write("site.zmp", "about.html*about.html**0\r\n*DST=.\r\n");
+    const Result build = Run("build");
+    EXPECT_EQ(build.status, 1);
+    EXPECT_THAT(build.err, HasSubstr("The destination folder is the project folder"));
+    EXPECT_TRUE(site.Exists("about.html"));
+}
+
+TEST_F(MakeCommandTest, TablesWrittenByPagesAreSavedAtTheEnd) {
+    site.Write("pages/list.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n S ^count(\"runs\")=1\r\n"
+                                 " W ^count(\"runs\")\r\n</SCRIPT>\r\n");
+    const Result build = Run("build");
+    ASSERT_EQ(build.status, 0) << build.err;
+    EXPECT_EQ(site.Read("out/list.html"), "1");
+    EXPECT_TRUE(site.Exists("count.^"));
+}
+
+TEST(MakeCommandUsageTest, BadUsageAndMissingProjects) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"make"}, {"build", "a.zmp", "b.zmp"}, {"make", ""}}) {
+        const Result run = Zimra(arguments);
+        EXPECT_EQ(run.status, 2) << arguments.size();
+        EXPECT_THAT(run.err, HasSubstr("usage:"));
+    }
+    ScratchFolder empty;
+    const Result missing = Zimra({"make", empty.Native("none.zmp")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.err, HasSubstr("none.zmp"));
+}
+
+} // namespace
