@@ -5,6 +5,7 @@
 
 #include "app/Commands.h"
 #include "app/ErrorReport.h"
+#include "app/HeadlessRun.h"
 #include "app/HeadlessSetup.h"
 #include "app/SourceLookup.h"
 #include "engine/DeviceStringList.h"
@@ -15,8 +16,6 @@
 #include "engine/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-#include "platform/Interrupt.h"
-#include "shell/Messages.h"
 
 #include <cstdio>
 #include <memory>
@@ -24,9 +23,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int ExitError = 1;
-constexpr int ExitInterrupted = 130;
 
 void WriteOutput(const std::vector<LString>& lines) {
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -43,63 +39,35 @@ int PageCommand(int argc, char** argv) {
     if (argc != 1)
         return UsageError("page takes one macro source file");
     if (!LoadProgramFiles())
-        return ExitError;
+        return 1;
     const std::string shown = argv[0];
     const LString path = platform::AbsoluteProgramPath(platform::FromNativePath(shown));
     LString text;
     if (!platform::ReadWholeFile(path, text)) {
         ReportFailure(EDos(LString(platform::CodePage::Current().FromUtf8(shown))));
-        return ExitError;
+        return 1;
     }
     const std::vector<LString> lines = Engine::SplitLines(text.View());
     const LString sourceName = platform::ExtractName(path);
     const LString folder = platform::ExtractFolder(path);
     Engine::NoProjectAccess().SetFolder(folder);
 
-    platform::InstallInterruptHandler();
-    Engine::Initialize();
-    Engine::ClearModules();
     std::vector<LString> output;
-    auto device = std::make_unique<DeviceStringList>(output);
-    Device& page = *device;
-    Engine::AddOutputDevice(LString("DOC"), std::move(device));
-    Engine::ResetScopes();
-    bool cancelled = false;
-    const Engine::CancelCheck cancel = [&cancelled] {
-        if (platform::TakeInterrupt())
-            cancelled = true;
-        return cancelled;
-    };
-    int status = 0;
-    try {
+    const auto run = [&](const Engine::CancelCheck& cancel) {
+        Engine::ClearModules();
+        auto device = std::make_unique<DeviceStringList>(output);
+        Device& page = *device;
+        Engine::AddOutputDevice(LString("DOC"), std::move(device));
+        Engine::ResetScopes();
         Engine::PageScanner scanner(lines, page, sourceName);
         Engine::CompilePage(scanner, cancel);
-    } catch (const MError& error) {
-        Engine::ResetDevices();
-        std::fflush(stdout);
+    };
+    const auto report = [&](const MError& error) {
         ReportEngineError(error, MakeSourceLookup(sourceName, shown, lines));
-        status = error.Code == Engine::ErrCancelled ? ExitInterrupted : ExitError;
-    } catch (const Exception& error) {
-        Engine::ResetDevices();
-        std::fflush(stdout);
-        ReportFailure(error);
-        status = cancelled ? ExitInterrupted : ExitError;
-    } catch (const std::exception& error) {
-        Engine::ResetDevices();
-        std::fflush(stdout);
-        std::fprintf(stderr, "zimra: %s\n", error.what());
-        status = ExitError;
-    }
+    };
+    const int status = RunHeadless(run, report);
     if (status != 0)
         return status;
-    if (!Engine::ResetDevices()) {
-        ReportFailure(EDos());
-        return ExitError;
-    }
-    if (platform::TakeInterrupt()) {
-        std::fprintf(stderr, "%s\n", TerminalText(Mes(65)).c_str());
-        return ExitInterrupted;
-    }
     WriteOutput(output);
     std::fflush(stdout);
     return 0;

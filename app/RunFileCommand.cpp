@@ -3,6 +3,7 @@
 
 #include "app/Commands.h"
 #include "app/ErrorReport.h"
+#include "app/HeadlessRun.h"
 #include "app/HeadlessSetup.h"
 #include "app/SourceLookup.h"
 #include "engine/Engine.h"
@@ -11,19 +12,9 @@
 #include "engine/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-#include "platform/Interrupt.h"
-#include "shell/Messages.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
-
-namespace {
-
-constexpr int ExitError = 1;
-constexpr int ExitInterrupted = 130;
-
-} // namespace
 
 int RunModuleFile(int argc, char** argv) {
     if (argc < 1 || argc > 2)
@@ -35,43 +26,23 @@ int RunModuleFile(int argc, char** argv) {
     if (name.size() <= 3 || !platform::EqualNoCase(name.substr(name.size() - 3), ".RM"))
         return UsageError("run -f takes a module file (.rm)");
     if (!LoadProgramFiles())
-        return ExitError;
+        return 1;
     const LString module(name.substr(0, name.size() - 3));
     const LString label =
         argc == 2 ? LString(platform::CodePage::Current().FromUtf8(argv[1])) : LString();
-    const LString folder = platform::ExtractFolder(path);
-    Engine::NoProjectAccess().SetFolder(folder);
+    Engine::NoProjectAccess().SetFolder(platform::ExtractFolder(path));
 
-    platform::InstallInterruptHandler();
-    Engine::Initialize();
-    Engine::ClearModules();
-    int status = 0;
-    try {
+    const auto run = [&](const Engine::CancelCheck&) {
         // The module label's cancel check is the user interface's break
         // poll, which turns true after SIGINT.
+        Engine::ClearModules();
         Engine::CallModuleLabel(module, label);
-        Engine::ResetDevices();
-    } catch (const MError& error) {
-        std::fflush(stdout);
+    };
+    const auto report = [&](const MError& error) {
         LString text;
         platform::ReadWholeFile(path, text);
         ReportEngineError(error,
                           MakeSourceLookup(module + ".RM", shown, Engine::SplitLines(text.View())));
-        status = error.Code == Engine::ErrCancelled ? ExitInterrupted : ExitError;
-    } catch (const Exception& error) {
-        std::fflush(stdout);
-        ReportFailure(error);
-        status = ExitError;
-    } catch (const std::exception& error) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "zimra: %s\n", error.what());
-        status = ExitError;
-    }
-    Engine::ResetDevices();
-    std::fflush(stdout);
-    if (status == 0 && platform::TakeInterrupt()) {
-        std::fprintf(stderr, "%s\n", TerminalText(Mes(100001 + Engine::ErrCancelled)).c_str());
-        status = ExitInterrupted;
-    }
-    return status;
+    };
+    return RunHeadless(run, report);
 }

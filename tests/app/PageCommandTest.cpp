@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 class HeadlessFilesTest : public ::testing::Test {
 protected:
     ScratchFolder folder;
@@ -94,6 +96,24 @@ TEST_F(HeadlessFilesTest, RunFileUsage) {
     const Outcome missing = Zimra({"run", "-f", folder.Native("missing.rm")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("missing.RM"), std::string::npos) << missing.err;
+}
+
+TEST_F(HeadlessFilesTest, ModulesAndPagesKeepTheirTablesInTheFilesFolder) {
+    folder.Write("fill.rm", "S ^Log(\"m\")=1\r\n");
+    Outcome outcome = Zimra({"run", "-f", folder.Native("fill.rm")});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(folder.Read("Log.^"), "^zrk\0\0\0\0\0"s + "\1\0m\1\0"s + "1");
+
+    // A page reads the table the module wrote and adds to it, also when it
+    // then fails.
+    folder.Write("list.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\n"
+                             " W ^Log(\"m\") S ^Log(\"p\")=2 W 1/0\n"
+                             "</SCRIPT>\n");
+    outcome = Zimra({"page", folder.Native("list.zmt")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("Division by zero"), std::string::npos) << outcome.err;
+    EXPECT_EQ(folder.Read("Log.^"), "^zrk\0\0\0\0\0"s + "\1\0m\1\0"s + "1" + "\1\0p\1\0"s + "2");
+    EXPECT_TRUE(folder.Exists("Log.^.bak"));
 }
 
 TEST_F(HeadlessFilesTest, InterruptStopsAnEndlessModuleOrPage) {

@@ -1,0 +1,62 @@
+#include "app/HeadlessRun.h"
+
+#include "app/ErrorReport.h"
+#include "app/HeadlessTables.h"
+#include "engine/Engine.h"
+#include "platform/Interrupt.h"
+#include "shell/Messages.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+constexpr int ExitError = 1;
+constexpr int ExitInterrupted = 130;
+
+} // namespace
+
+int RunHeadless(const HeadlessRunBody& body, const EngineErrorReport& report) {
+    platform::InstallInterruptHandler();
+    Engine::Initialize();
+    HeadlessTables tables;
+    bool cancelled = false;
+    const Engine::CancelCheck cancel = [&cancelled] {
+        if (platform::TakeInterrupt())
+            cancelled = true;
+        return cancelled;
+    };
+    int status = 0;
+    try {
+        body(cancel);
+        if (!Engine::ResetDevices())
+            throw EDos();
+    } catch (const MError& error) {
+        Engine::ResetDevices();
+        std::fflush(stdout);
+        report(error);
+        status = error.Code == Engine::ErrCancelled ? ExitInterrupted : ExitError;
+    } catch (const Exception& error) {
+        Engine::ResetDevices();
+        std::fflush(stdout);
+        ReportFailure(error);
+        status = cancelled ? ExitInterrupted : ExitError;
+    } catch (const std::exception& error) {
+        Engine::ResetDevices();
+        std::fflush(stdout);
+        std::fprintf(stderr, "zimra: %s\n", error.what());
+        status = ExitError;
+    }
+    std::fflush(stdout);
+    // Changes made before an error are kept, as the desktop's timer would.
+    if (!tables.SaveAfterRun() && status == 0)
+        status = ExitError;
+    if (status == 0 && platform::TakeInterrupt()) {
+        // Ctrl+C during the last command, after the last poll.
+        std::fprintf(stderr, "%s\n", TerminalText(Mes(100001 + Engine::ErrCancelled)).c_str());
+        status = ExitInterrupted;
+    }
+    if (!tables.SaveAtExit() && status == 0)
+        status = ExitError;
+    return status;
+}
