@@ -14,25 +14,25 @@ struct SubCommand {
 
 // Sub-commands in the order the usage text lists them.
 const SubCommand subCommands[] = {
-    {"make", MakeCommand},
-    {"build", BuildCommand},
-    {"verify", VerifyCommand},
-    {"publish", PublishCommand},
-    {"run", RunCommand},
-    {"page", PageCommand},
+    {"make", MakeCommand},       {"build", BuildCommand}, {"verify", VerifyCommand},
+    {"publish", PublishCommand}, {"run", RunCommand},     {"page", PageCommand},
     {nullptr, nullptr},
 };
 
-int Usage() {
-    std::fprintf(stderr, "usage: zimra make    PROJECT.zmp\n"
+void PrintUsage(std::FILE* stream) {
+    std::fprintf(stream, "usage: zimra make    PROJECT.zmp\n"
                          "       zimra build   PROJECT.zmp\n"
                          "       zimra verify  [--quiet] PROJECT.zmp\n"
                          "       zimra publish PROJECT.zmp CONNECTION [--all|--changed] [--build]\n"
                          "       zimra run     'LINE'\n"
                          "       zimra run -f  MODULE.rm [LABEL]\n"
                          "       zimra page    PAGE.zmt\n"
-                         "       zimra --version\n"
+                         "       zimra --version | --help\n"
                          "       zimra FILE...                  (edit files in a window)\n");
+}
+
+int Usage() {
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -46,6 +46,10 @@ int UsageError(const char* message) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s\n", ProgramTitle().c_str());
+        return 0;
+    }
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        PrintUsage(stdout);
         return 0;
     }
     if (argc >= 2) {

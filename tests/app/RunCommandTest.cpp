@@ -73,6 +73,12 @@ TEST(RunCommandTest, AnEngineErrorShowsColumnMessageLineAndCarets) {
 TEST(RunCommandTest, BadUsageExitsWithTwo) {
     EXPECT_EQ(Zimra({"run"}).status, 2);
     EXPECT_EQ(Zimra({"run", "W 1", "W 2"}).status, 2);
+    EXPECT_EQ(Zimra({"--no-such-option"}).status, 2);
+    // Asked for, the usage goes to standard output and is no error.
+    const Outcome help = Zimra({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: zimra make", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
 }
 
 TEST(RunCommandTest, AnyBytesGiveAnEngineErrorOrRunThrough) {
