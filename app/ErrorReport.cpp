@@ -1,5 +1,6 @@
 #include "app/ErrorReport.h"
 
+#include "app/ShownPath.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -58,5 +59,20 @@ void ReportEngineError(const MError& error, const SourceLookup& lookup) {
 }
 
 void ReportFailure(const Exception& error) {
-    std::fprintf(stderr, "zimra: %s\n", TerminalText(error.Message()).c_str());
+    std::fprintf(stderr, "zimra: %s\n", FailureText(error).c_str());
+}
+
+std::string FailureText(const Exception& error) {
+    const LString& message = error.Message();
+    const auto* failure = dynamic_cast<const EDos*>(&error);
+    if (failure == nullptr)
+        return TerminalText(message);
+    // The path of an operating-system failure as the shell names it, not in
+    // the program's own form.
+    const LString& subject = failure->Subject();
+    if (subject.IsEmpty() || subject[1] != '\\' || subject.Pos(" -> ") > 0)
+        return TerminalText(message);
+    const std::string_view view = message.View();
+    const std::string_view description = view.substr(0, view.size() - subject.View().size());
+    return TerminalText(LString(description)) + ShownPath().Of(subject);
 }

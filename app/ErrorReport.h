@@ -19,6 +19,9 @@ void ReportEngineError(const MError& error, const SourceLookup& lookup);
 void ReportLineError(const MError& error, const LString& line);
 // Any other failure: "zimra: message".
 void ReportFailure(const Exception& error);
+// A failure's message for the terminal, with the path of an operating-system
+// failure in native form.
+std::string FailureText(const Exception& error);
 
 // Program text for the terminal (UTF-8).
 std::string TerminalText(const LString& text);

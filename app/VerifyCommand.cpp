@@ -1,7 +1,9 @@
 // zimra verify PROJECT.zmp: checks the links of a project's HTML pages.
 
 #include "app/Commands.h"
+#include "app/ErrorReport.h"
 #include "app/HeadlessSetup.h"
+#include "app/ShownPath.h"
 #include "engine/Engine.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -27,87 +29,53 @@ namespace {
 constexpr int ExitFindings = 1;
 constexpr int ExitInterrupted = 130;
 
-std::string Utf8(const LString& text) {
-    return platform::CodePage::Current().ToUtf8(text.View());
-}
-
-// Paths as the user's shell names them: native, and relative to the folder
-// the command was started in when they lie below it.
-class PathDisplay {
-public:
-    PathDisplay() : FStart(platform::NativePath(platform::CurrentFolder())) {
-        if (!FStart.empty() && FStart.back() != '/')
-            FStart += '/';
-    }
-
-    std::string Absolute(const LString& programPath) const {
-        const std::string native = platform::NativePath(programPath);
-        if (native.empty())
-            return Utf8(programPath);
-        if (!FStart.empty() && native.compare(0, FStart.size(), FStart) == 0)
-            return native.substr(FStart.size());
-        return native;
-    }
-
-    // A project file name: relative to the project folder, or from the
-    // library folder when it begins with "%".
-    std::string Entry(const LString& path, const LString& projectFolder) const {
-        const LString& library = LibraryFolder();
-        const bool inLibrary = !path.IsEmpty() && path[1] == '%' && !library.IsEmpty();
-        return Absolute(AbsolutePath(path, inLibrary ? library : projectFolder));
-    }
-
-private:
-    std::string FStart;
-};
-
 // Progress on standard error, one line per checked page; Ctrl+C stops the
 // run after the current page.
 class TerminalProgress : public VerifyProgress {
 public:
-    TerminalProgress(const PathDisplay& display, const LString& projectFolder, bool quiet)
+    TerminalProgress(const ShownPath& display, const LString& projectFolder, bool quiet)
         : FDisplay(display), FProjectFolder(projectFolder), FQuiet(quiet) {}
 
     void EntryReached(int index, int count, const LString& sourcePath) override {
         if (FQuiet || !IsHTMLFile(sourcePath))
             return;
-        const LString line =
-            FormatMes(MesName("VerifyChecking"), LString(platform::CodePage::Current().FromUtf8(
-                                                     FDisplay.Entry(sourcePath, FProjectFolder))));
-        std::fprintf(stderr, "%s\n", Utf8(line).c_str());
+        const LString line = FormatMes(MesName("VerifyChecking"),
+                                       LString(platform::CodePage::Current().FromUtf8(
+                                           FDisplay.OfEntry(sourcePath, FProjectFolder))));
+        std::fprintf(stderr, "%s\n", TerminalText(line).c_str());
     }
     bool CancelRequested() override { return platform::InterruptPending(); }
 
 private:
-    const PathDisplay& FDisplay;
+    const ShownPath& FDisplay;
     LString FProjectFolder;
     bool FQuiet;
 };
 
-void PrintResults(const HeadlessUi& ui, const PathDisplay& display, const LString& projectFolder) {
+void PrintResults(const HeadlessUi& ui, const ShownPath& display, const LString& projectFolder) {
     for (const UiHost::TPosLength& result : ui.Results()) {
         if (result.File.IsEmpty())
-            std::printf("%s\n", Utf8(result.Text).c_str());
+            std::printf("%s\n", TerminalText(result.Text).c_str());
         else
-            std::printf("%s:%d:%d: %s\n", display.Entry(result.File, projectFolder).c_str(),
-                        result.Line + 1, result.Column + 1, Utf8(result.Text).c_str());
+            std::printf("%s:%d:%d: %s\n", display.OfEntry(result.File, projectFolder).c_str(),
+                        result.Line + 1, result.Column + 1, TerminalText(result.Text).c_str());
     }
     std::fflush(stdout);
 }
 
-void ReportFailure(const Exception& error, const PathDisplay& display) {
+void ReportFailure(const Exception& error, const ShownPath& display) {
     const MError* located = dynamic_cast<const MError*>(&error);
     if (located && located->Located && !located->File.IsEmpty()) {
         std::fprintf(stderr, "%s:%d:%d: %s\n",
-                     display.Entry(located->File, Project::GetFolder()).c_str(), located->Line + 1,
-                     located->Column + 1, Utf8(error.Message()).c_str());
+                     display.OfEntry(located->File, Project::GetFolder()).c_str(),
+                     located->Line + 1, located->Column + 1, TerminalText(error.Message()).c_str());
         return;
     }
-    std::fprintf(stderr, "zimra: %s\n", Utf8(error.Message()).c_str());
+    ::ReportFailure(error);
 }
 
 int Verify(const char* projectArgument, bool quiet) {
-    const PathDisplay display;
+    const ShownPath display;
     HeadlessUi ui;
     SetUi(&ui);
     int status = 0;
@@ -122,11 +90,12 @@ int Verify(const char* projectArgument, bool quiet) {
         PrintResults(ui, display, project.GetFolder());
         std::fprintf(
             stderr, "%s\n",
-            Utf8(FormatMes(MesName("VerifySummary"), LString(verifier.ErrorCount()),
-                           LString(verifier.PagesChecked()), LString(verifier.UnreferencedCount())))
+            TerminalText(FormatMes(MesName("VerifySummary"), LString(verifier.ErrorCount()),
+                                   LString(verifier.PagesChecked()),
+                                   LString(verifier.UnreferencedCount())))
                 .c_str());
         if (!completed) {
-            std::fprintf(stderr, "%s\n", Utf8(MesName("VerifyCancelled")).c_str());
+            std::fprintf(stderr, "%s\n", TerminalText(MesName("VerifyCancelled")).c_str());
             status = ExitInterrupted;
         } else if (verifier.ErrorCount() > 0 || verifier.UnreferencedCount() > 0) {
             status = ExitFindings;

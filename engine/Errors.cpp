@@ -23,7 +23,7 @@ EDos::EDos()
 EDos::EDos(const LString& text) : EDos(platform::LastError(), text) {}
 
 EDos::EDos(int code, const LString& text)
-    : Exception(platform::ErrorDescription(code) + ": " + text), FCode(code) {}
+    : Exception(platform::ErrorDescription(code) + ": " + text), FCode(code), FSubject(text) {}
 
 void AssertionFailure(const char* expression, const char* source, int line) {
     LString text("Assertion failed: ");

@@ -76,9 +76,12 @@ public:
     // The description of `code`, ": " and the text.
     EDos(int code, const LString& text);
     int Code() const { return FCode; }
+    // The text after the description; empty when none was given.
+    const LString& Subject() const { return FSubject; }
 
 private:
     int FCode;
+    LString FSubject;
 };
 
 class EInternalError : public Exception {

@@ -233,8 +233,8 @@ TEST_F(MakeCommandTest, AReadOnlyFileSystemNamesTheFile) {
     const Result refused = Run("build", WithShim({"ZIMRA_FAIL_FOLDER=" + site.Native("out/"),
                                                   "ZIMRA_FAIL_AT=create", "ZIMRA_FAIL_ERRNO=30"}));
     EXPECT_EQ(refused.status, 1);
-    EXPECT_THAT(refused.err, HasSubstr("Read-only file system (5): "));
-    EXPECT_THAT(refused.err, HasSubstr("\\out\\index.html"));
+    // The path as the shell names it, relative to the folder zimra started in.
+    EXPECT_THAT(refused.err, HasSubstr("Read-only file system (5): out/index.html\n"));
     EXPECT_TRUE(site.List("out").empty());
 }
 
