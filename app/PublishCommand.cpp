@@ -2,6 +2,7 @@
 // project (or builds it), then uploads the site over the named connection.
 
 #include "app/Commands.h"
+#include "app/ErrorReport.h"
 #include "app/HeadlessSetup.h"
 #include "app/MakeForPublish.h"
 #include "platform/CodePage.h"
@@ -59,6 +60,9 @@ int PublishCommand(int argc, char** argv) {
     job.Make = [make] { return MakeProjectForPublish(make); };
     job.PollCancel = [] { return platform::InterruptPending(); };
     job.Log = PrintLine;
+    job.Describe = [&page](const Exception& error) {
+        return LString(page.FromUtf8(FailureText(error)));
+    };
     job.NetrcFile = DefaultNetrcFile();
     return RunPublishJob(job);
 }

@@ -5,8 +5,10 @@
 #include "project/PathHelpers.h"
 #include "shell/Config.h"
 
-ShownPath::ShownPath() : FStart(platform::NativePath(platform::CurrentFolder())) {
-    if (!FStart.empty() && FStart.back() != '/')
+ShownPath::ShownPath() : FStart(platform::NativePath(platform::StartingFolder())) {
+    if (FStart == "/")
+        FStart.clear(); // from the root, absolute paths read better
+    else if (!FStart.empty() && FStart.back() != '/')
         FStart += '/';
 }
 

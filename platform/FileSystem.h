@@ -68,6 +68,9 @@ inline LString LastErrorDescription() {
 // The program's current folder (a program path, no trailing `\` except for a
 // root). Starts as the process's working folder; chdir is never called.
 LString CurrentFolder();
+// The folder the process was started in (its working folder, which the
+// program never changes).
+LString StartingFolder();
 // Makes `folder` current. The empty text does nothing. A missing folder or a
 // file fails with the last error set.
 bool SetCurrentFolder(const LString& folder);

@@ -108,6 +108,10 @@ bool FindNoCase(const std::string& folder, std::string_view nameUtf8, std::strin
 
 } // namespace
 
+LString StartingFolder() {
+    return ProcessWorkingFolder();
+}
+
 LString CurrentFolder() {
     std::lock_guard<std::mutex> lock(stateMutex);
     if (!currentFolderSet) {

@@ -85,7 +85,7 @@ int RunPublishJob(const PublishJob& job) {
         log("error: " + result.Error);
         return ExitFailure;
     } catch (const Exception& error) {
-        log("error: " + error.Message());
+        log("error: " + (job.Describe ? job.Describe(error) : error.Message()));
     } catch (const std::exception& error) {
         log("error: " + LString(error.what()));
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class Exception;
 class FtpClient;
 class SecretStore;
 
@@ -19,6 +20,8 @@ struct PublishJob {
     std::function<bool()> PollCancel;
     // One line of the log (the steps, the files, errors).
     std::function<void(const LString& line)> Log;
+    // The text of a failure for the log; empty: its message.
+    std::function<LString(const Exception& error)> Describe;
     LString NetrcFile;
     // Empty or null: libcurl's client and the desktop's secret store.
     std::function<std::unique_ptr<FtpClient>()> MakeClient;

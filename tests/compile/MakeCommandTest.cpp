@@ -39,8 +39,8 @@ struct Result {
 };
 
 Result Zimra(const std::vector<std::string>& arguments,
-             const std::vector<std::string>& environment = {}) {
-    ZimraRun run(arguments, environment);
+             const std::vector<std::string>& environment = {}, const std::string& folder = {}) {
+    ZimraRun run(arguments, environment, folder);
     const int status = run.Finish();
     return {status, run.Error()};
 }
@@ -60,8 +60,9 @@ protected:
         std::filesystem::create_directory(site.Native("out"));
     }
 
+    // zimra started in the project's folder, so it shows paths relative to it.
     Result Run(const char* command, const std::vector<std::string>& environment = {}) {
-        return Zimra({command, site.Native("site.zmp")}, environment);
+        return Zimra({command, "site.zmp"}, environment, site.Native());
     }
     std::string Expected(const std::string& relative) const {
         return ReadFile(Fixtures + "/expected/" + relative);
@@ -106,6 +107,23 @@ TEST_F(MakeCommandTest, BuildWritesTheSiteAndReportsEveryFile) {
     EXPECT_THAT(build.err, HasSubstr("no output   layout.rm"));
     EXPECT_THAT(build.err, HasSubstr("10 file(s): 5 compiled, 4 copied, 0 up to date, 0 unchanged, "
                                      "1 without output, in "));
+}
+
+TEST_F(MakeCommandTest, PathsAreShownAsTheShellNamesThemFromTheStartingFolder) {
+    // Started in the project's parent, sources are shown below the project's
+    // folder name; an error's file too, so editors can open it.
+    site.Write("pages/list.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n W 1/0\r\n</SCRIPT>\r\n");
+    const std::filesystem::path folder(site.Native());
+    const std::string name = folder.filename().string();
+    Result build = Zimra({"build", name + "/site.zmp"}, {}, folder.parent_path().string());
+    EXPECT_EQ(build.status, 1);
+    EXPECT_THAT(build.err, HasSubstr("compiled    " + name + "/pages/index.zmt -> index.html\n"));
+    EXPECT_THAT(build.err, HasSubstr("\n" + name + "/pages/list.zmt:2:6: Division by zero\n"));
+    // Started elsewhere, they are absolute.
+    const ScratchFolder elsewhere;
+    build = Zimra({"build", site.Native("site.zmp")}, {}, elsewhere.Native());
+    EXPECT_THAT(build.err,
+                HasSubstr("compiled    " + site.Native("pages/index.zmt") + " -> index.html\n"));
 }
 
 TEST_F(MakeCommandTest, MakeAfterBuildCompilesNothingButCopiesTheBytesAgain) {
@@ -174,7 +192,7 @@ TEST_F(MakeCommandTest, AnEngineErrorIsReportedAtItsPlaceWithTheLine) {
 
 TEST_F(MakeCommandTest, CtrlCStopsTheRunWithExitCode130) {
     site.Write("pages/list.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n F  S x=1\r\n</SCRIPT>\r\n");
-    ZimraRun run({"build", site.Native("site.zmp")});
+    ZimraRun run({"build", "site.zmp"}, {}, site.Native());
     ASSERT_TRUE(run.WaitForError("pages/index.zmt -> index.html", 20000)) << run.Error();
     usleep(100 * 1000);
     run.Interrupt();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The zimra executable started as a separate process with extra environment
-// variables, its standard error read as it comes.
+// variables, in a given working folder, its standard error read as it comes.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +20,7 @@ extern char** environ;
 class ZimraRun {
 public:
     ZimraRun(const std::vector<std::string>& arguments,
-             const std::vector<std::string>& environment = {}) {
+             const std::vector<std::string>& environment = {}, const std::string& folder = {}) {
         int err[2];
         if (pipe(err) != 0)
             throw std::runtime_error("pipe");
@@ -43,6 +43,8 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         posix_spawn_file_actions_addclose(&actions, err[0]);
+        if (!folder.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         const int spawned =
             posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
