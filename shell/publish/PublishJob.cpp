@@ -68,6 +68,7 @@ int RunPublishJob(const PublishJob& job) {
         request.Make = job.Make;
         request.PollCancel = job.PollCancel;
         request.NetrcFile = job.NetrcFile;
+        request.Describe = job.Describe;
         PublishRun run(opened.Project(), connections.At(index), *client, store, events);
         const PublishResult result = run.Run(request);
 

@@ -147,7 +147,7 @@ PublishResult PublishRun::Run(const PublishRequest& request) {
         FResult.Status = PublishStatus::Canceled;
     } catch (const Exception& error) {
         FResult.Status = PublishStatus::Failure;
-        FResult.Error = error.Message();
+        FResult.Error = request.Describe ? request.Describe(error) : error.Message();
     } catch (const std::exception& error) {
         FResult.Status = PublishStatus::Failure;
         FResult.Error = LString(error.what());

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+class Exception;
+
 class FtpClient;
 class SecretStore;
 class TProject;
@@ -39,6 +41,8 @@ struct PublishRequest {
     LString NetrcFile;
     // The clock; empty: the system's.
     std::function<platform::FileTime()> Now;
+    // The text of a failure for the user; empty: its message.
+    std::function<LString(const Exception& error)> Describe;
 };
 
 struct PublishResult {

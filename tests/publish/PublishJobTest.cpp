@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
@@ -24,7 +26,8 @@ protected:
     }
 
     int RunJob(const std::string& connection, std::function<bool()> make,
-               std::function<bool()> poll = nullptr) {
+               std::function<bool()> poll = nullptr,
+               std::function<LString(const Exception&)> describe = nullptr) {
         PublishJob job;
         job.ProjectFile = site.ProgramPath("site.zmp");
         job.Connection = LString(connection);
@@ -33,6 +36,7 @@ protected:
         job.PollCancel = std::move(poll);
         job.Log = [this](const LString& line) { log.push_back(line.ToStdString()); };
         job.Store = &store;
+        job.Describe = std::move(describe);
         return RunPublishJob(job);
     }
 
@@ -106,6 +110,29 @@ TEST_F(PublishJobTest, AProjectThatCannotBeOpenedFails) {
     job.Store = &store;
     EXPECT_EQ(RunPublishJob(job), 1);
     EXPECT_THAT(LastLine(), HasSubstr("missing.zmp"));
+}
+
+TEST_F(PublishJobTest, TheCallerWordsFailuresOfTheJobAndOfTheRun) {
+    ScopedEnvironment password("ZIMRA_FTP_PASSWORD", FtpTestServer::Password);
+    const auto describe = [](const Exception& error) { return "described: " + error.Message(); };
+    // The run fails on the connection's character set, which has no table.
+    FTP_Params params = Connection("pub");
+    params.Description = "Test Server";
+    params.Password.Clear();
+    params.RecodeCharset = "nosuchset";
+    site.Write("site.zmp", "index.html*index.html**0\r\n*DST=out\r\n*FTP0=" +
+                               FormatFtpRecord(params).ToStdString() + "\r\n");
+    EXPECT_EQ(RunJob(
+                  "Test Server", [] { return true; }, nullptr, describe),
+              1);
+    EXPECT_THAT(LastLine(), HasSubstr("error: described: "));
+    EXPECT_THAT(LastLine(), HasSubstr("nosuchset"));
+    // So does the job's own failure.
+    std::filesystem::remove(site.Native("site.zmp"));
+    EXPECT_EQ(RunJob(
+                  "Test Server", [] { return true; }, nullptr, describe),
+              1);
+    EXPECT_THAT(LastLine(), HasSubstr("error: described: "));
 }
 
 // Every key the publishing code asks for is in both message files.
