@@ -2,6 +2,7 @@
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
 #include "platform/NativeCopy.h"
+#include "platform/SafeWriteSteps.h"
 #include "platform/ShareTable.h"
 
 #include <cerrno>
@@ -105,63 +106,55 @@ bool WriteBytes(int fd, const char* p, size_t left, int& err) {
     return true;
 }
 
-// Syncs and closes a temporary file after it was filled (`ok`, else `err`
-// tells why filling failed); on any failure the file is removed.
-bool FinishTemporary(int fd, bool ok, int err, const std::string& tempPath,
-                     const std::string& target) {
-    if (ok && Ops().Fsync(fd) != 0) {
-        err = errno;
-        ok = false;
-    }
-    if (Ops().Close(fd) != 0 && ok) {
-        err = errno;
-        ok = false;
-    }
-    if (!ok) {
-        Ops().Unlink(tempPath.c_str());
-        return FailFromErrno(err, target);
-    }
-    return true;
+// Closes and removes a temporary file whose filling failed with `err`.
+int Discard(int fd, const std::string& tempPath, int err, const std::string& named) {
+    Ops().Close(fd);
+    Ops().Unlink(tempPath.c_str());
+    FailFromErrno(err, named);
+    return -1;
 }
 
-// Writes `data` to a new synced and closed temporary file beside `target`.
-bool WriteTemporary(const std::string& target, std::string_view data, mode_t mode, bool exactMode,
-                    std::string& tempPath) {
+int FillUnsynced(const std::string& target, std::string_view data, mode_t mode, bool exactMode,
+                 std::string& tempPath) {
     const int fd = CreateSibling(target, mode, exactMode, tempPath);
-    if (fd < 0)
-        return FailFromErrno(errno, target);
+    if (fd < 0) {
+        FailFromErrno(errno, target);
+        return -1;
+    }
     int err = 0;
-    const bool ok = WriteBytes(fd, data.data(), data.size(), err);
-    return FinishTemporary(fd, ok, err, tempPath, target);
+    if (!WriteBytes(fd, data.data(), data.size(), err))
+        return Discard(fd, tempPath, err, target);
+    return fd;
+}
+
+int CopyFill(int in, const std::string& source, const std::string& target, mode_t mode,
+             bool exactMode, std::string& tempPath) {
+    const int fd = CreateSibling(target, mode, exactMode, tempPath);
+    if (fd < 0) {
+        FailFromErrno(errno, target);
+        return -1;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Discard(fd, tempPath, errno, source);
+        if (n == 0)
+            return fd;
+        int err = 0;
+        if (!WriteBytes(fd, buffer, static_cast<size_t>(n), err))
+            return Discard(fd, tempPath, err, target);
+    }
 }
 
 // Copies what remains of `in` into a new synced and closed temporary file
 // beside `target`.
 bool CopyToTemporary(int in, const std::string& source, const std::string& target, mode_t mode,
                      bool exactMode, std::string& tempPath) {
-    const int fd = CreateSibling(target, mode, exactMode, tempPath);
-    if (fd < 0)
-        return FailFromErrno(errno, target);
-    char buffer[65536];
-    int err = 0;
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            Ops().Close(fd);
-            Ops().Unlink(tempPath.c_str());
-            return FailFromErrno(errno, source);
-        }
-        if (n == 0)
-            break;
-        if (!WriteBytes(fd, buffer, static_cast<size_t>(n), err)) {
-            ok = false;
-            break;
-        }
-    }
-    return FinishTemporary(fd, ok, err, tempPath, target);
+    const int fd = CopyFill(in, source, target, mode, exactMode, tempPath);
+    return fd >= 0 && safewrite::SyncAndClose(fd, tempPath, target);
 }
 
 // Moves a synced temporary file to its name; the temporary file is removed
@@ -248,44 +241,34 @@ bool ReadWholeFile(const LString& path, LString& contents) {
     return true;
 }
 
-bool WriteFileAtomic(const LString& path, std::string_view data, Backup backup) {
-    const std::string named = NativePath(path);
-    if (named.empty())
+namespace safewrite {
+
+bool PrepareWrite(const LString& path, Target& target) {
+    target.named = NativePath(path);
+    if (target.named.empty())
         return false;
-    const std::string target = FollowLink(named);
-    if (!MayDeleteNative(target.c_str())) {
+    target.path = FollowLink(target.named);
+    if (!MayDeleteNative(target.path.c_str())) {
         SetLastError(ErrorSharingViolation);
         return false;
     }
     struct stat st;
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
+    target.exists = ::stat(target.path.c_str(), &st) == 0;
+    if (target.exists && S_ISDIR(st.st_mode)) {
         SetLastError(ErrorAccessDenied);
         return false;
     }
-    if (exists && IsReadOnly(st)) {
+    if (target.exists && IsReadOnly(st)) {
         // A read-only file refuses to be saved over, as on Windows.
         SetLastError(ErrorAccessDenied);
         return false;
     }
-    const mode_t mode = exists ? (st.st_mode & 0777) : 0666;
-
-    std::string temp;
-    if (!WriteTemporary(target, data, mode, exists, temp))
-        return false;
-    // The backup sits beside the name the caller saved, also through a link.
-    if (backup == Backup::Keep && exists && !MakeBackup(target, named + ".bak")) {
-        const int code = LastError();
-        Ops().Unlink(temp.c_str());
-        SetLastError(code);
-        return false;
-    }
-    if (!CommitTemporary(temp, target, true))
-        return false;
-    return SyncFolder(ParentOf(target));
+    target.mode = target.exists ? (st.st_mode & 0777) : 0666;
+    return true;
 }
 
-bool CopyOpenFile(int in, const std::string& from, const std::string& to, bool overwrite) {
+bool PrepareCopy(int in, const std::string& from, const std::string& to, bool overwrite,
+                 CopySource& source, Target& target) {
     struct stat st;
     if (::fstat(in, &st) != 0)
         return FailFromErrno(errno, from);
@@ -293,9 +276,15 @@ bool CopyOpenFile(int in, const std::string& from, const std::string& to, bool o
         SetLastError(ErrorAccessDenied);
         return false;
     }
-    const std::string target = FollowLink(to);
+    source.fd = in;
+    source.name = from;
+    source.mode = (st.st_mode & 0777) | S_IWUSR;
+    source.writeTime = st.st_mtim;
+    target.named = to;
+    target.path = FollowLink(to);
     struct stat old;
-    if (::stat(target.c_str(), &old) == 0) {
+    target.exists = ::stat(target.path.c_str(), &old) == 0;
+    if (target.exists) {
         if (!overwrite) {
             SetLastError(ErrorFileExists);
             return false;
@@ -305,22 +294,82 @@ bool CopyOpenFile(int in, const std::string& from, const std::string& to, bool o
             return false;
         }
     }
-    std::string temp;
-    if (!CopyToTemporary(in, from, target, (st.st_mode & 0777) | S_IWUSR, true, temp))
-        return false;
+    target.mode = source.mode;
+    return true;
+}
+
+int WriteUnsynced(const Target& target, std::string_view data, std::string& tempPath) {
+    return FillUnsynced(target.path, data, target.mode, target.exists, tempPath);
+}
+
+int CopyUnsynced(const CopySource& source, const Target& target, std::string& tempPath) {
+    const int fd = CopyFill(source.fd, source.name, target.path, source.mode, true, tempPath);
+    if (fd < 0)
+        return -1;
     // The copy keeps the source's last-write time.
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1] = st.st_mtim;
-    if (::utimensat(AT_FDCWD, temp.c_str(), times, 0) != 0) {
-        const int err = errno;
-        Ops().Unlink(temp.c_str());
+    const struct timespec times[2] = {{0, UTIME_OMIT}, source.writeTime};
+    if (::futimens(fd, times) != 0)
+        return Discard(fd, tempPath, errno, target.path);
+    return fd;
+}
+
+bool SyncAndClose(int fd, const std::string& tempPath, const std::string& target) {
+    bool ok = true;
+    int err = 0;
+    if (Ops().Fsync(fd) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (Ops().Close(fd) != 0 && ok) {
+        err = errno;
+        ok = false;
+    }
+    if (!ok) {
+        Ops().Unlink(tempPath.c_str());
         return FailFromErrno(err, target);
     }
-    if (!CommitTemporary(temp, target, overwrite))
-        return false;
+    return true;
+}
+
+bool Commit(const std::string& tempPath, const std::string& target, bool replace) {
+    return CommitTemporary(tempPath, target, replace);
+}
+
+bool SyncFolderOf(const std::string& target) {
     return SyncFolder(ParentOf(target));
+}
+
+} // namespace safewrite
+
+bool WriteFileAtomic(const LString& path, std::string_view data, Backup backup) {
+    safewrite::Target target;
+    if (!safewrite::PrepareWrite(path, target))
+        return false;
+    std::string temp;
+    const int fd = safewrite::WriteUnsynced(target, data, temp);
+    if (fd < 0 || !safewrite::SyncAndClose(fd, temp, target.path))
+        return false;
+    // The backup sits beside the name the caller saved, also through a link.
+    if (backup == Backup::Keep && target.exists &&
+        !MakeBackup(target.path, target.named + ".bak")) {
+        const int code = LastError();
+        Ops().Unlink(temp.c_str());
+        SetLastError(code);
+        return false;
+    }
+    return CommitTemporary(temp, target.path, true) && SyncFolder(ParentOf(target.path));
+}
+
+bool CopyOpenFile(int in, const std::string& from, const std::string& to, bool overwrite) {
+    safewrite::CopySource source;
+    safewrite::Target target;
+    if (!safewrite::PrepareCopy(in, from, to, overwrite, source, target))
+        return false;
+    std::string temp;
+    const int fd = safewrite::CopyUnsynced(source, target, temp);
+    if (fd < 0 || !safewrite::SyncAndClose(fd, temp, target.path))
+        return false;
+    return CommitTemporary(temp, target.path, overwrite) && SyncFolder(ParentOf(target.path));
 }
 
 bool CopyFile(const LString& from, const LString& to, bool overwrite) {
