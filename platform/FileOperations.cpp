@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/NativeCopy.h"
 #include "platform/NativePaths.h"
+#include "platform/PendingSaves.h"
 #include "platform/ShareTable.h"
 
 #include <algorithm>
@@ -223,6 +224,8 @@ bool ClearReadOnly(const LString& path) {
 }
 
 std::vector<LString> ListNames(const LString& folder, const LString& mask, ListOptions options) {
+    // A listing shows every file the program has saved.
+    pending::CommitAll();
     std::vector<LString> names;
     const std::string native = NativePath(folder);
     if (native.empty())

@@ -2,6 +2,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderListings.h"
 #include "platform/NativePaths.h"
+#include "platform/PendingSaves.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -239,10 +240,15 @@ bool SpellNative(const LString& path, std::string& root, std::vector<std::string
 std::string NativePathAsWritten(const LString& path) {
     std::string root, exact;
     std::vector<std::string> parts;
-    return SpellNative(path, root, parts, exact) ? exact : std::string();
+    if (!SpellNative(path, root, parts, exact))
+        return std::string();
+    pending::CommitFor(exact);
+    return exact;
 }
 
-std::string NativePath(const LString& path) {
+namespace {
+
+std::string ResolveNativePath(const LString& path) {
     std::string root, exact;
     std::vector<std::string> parts;
     if (!SpellNative(path, root, parts, exact))
@@ -280,6 +286,15 @@ std::string NativePath(const LString& path) {
         break;
     }
     return resolved;
+}
+
+} // namespace
+
+std::string NativePath(const LString& path) {
+    std::string native = ResolveNativePath(path);
+    // A file the program is still saving is put in place first.
+    pending::CommitFor(native);
+    return native;
 }
 
 bool FindEntryName(const LString& folder, const LString& name, LString& found) {

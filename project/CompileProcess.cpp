@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/SaveQueue.h"
 #include "project/CurrentProject.h"
 #include "project/CurrentSource.h"
 #include "project/ModuleFileCache.h"
@@ -95,15 +96,21 @@ bool TCompileProcess::RunGuarded() {
     // every page loads the library module again.
     const platform::FolderListingScope listings;
     const ModuleFileCache modules;
+    // Outputs reach the disk in batches, with one wait per batch.
+    platform::SaveQueue saves;
+    FSaves = &saves;
     bool completed = false;
     try {
         RunEntries();
+        FinishOutputFiles(saves);
         completed = true;
     } catch (const Exception& error) {
         ReportFailure(error);
     } catch (const std::exception& error) {
         ReportFailure(Exception(LString(error.what())));
     }
+    saves.Finish();
+    FSaves = nullptr;
     FRunDestination.Clear();
     return completed;
 }
@@ -188,7 +195,7 @@ LString TCompileProcess::Treat(const LString& path, CompileKind kind, const LStr
                                const UiHost::OpenDocument* document) {
     if (kind == CompileKind::Other) {
         CreateOutputFolders(outputPath);
-        CopyOutputFile(sourcePath, outputPath);
+        CopyOutputFile(*FSaves, sourcePath, outputPath);
         Treated(path, output, CompileOutcome::Copied);
         return output;
     }
@@ -219,7 +226,7 @@ LString TCompileProcess::Treat(const LString& path, CompileKind kind, const LStr
         return output;
     }
     CreateOutputFolders(outputPath);
-    WriteOutputFile(outputPath, bytes.View());
+    WriteOutputFile(*FSaves, outputPath, bytes.View());
     Treated(path, output, ran ? CompileOutcome::Compiled : CompileOutcome::Copied);
     return output;
 }

@@ -13,6 +13,10 @@
 // files whose output is older than the source; Build deletes every output
 // first and treats them all. Progress, the cancel button and the outcome go
 // through a CompileProgress.
+namespace platform {
+class SaveQueue;
+}
+
 class TCompileProcess {
 public:
     explicit TCompileProcess(CompileProgress& progress) : FProgress(progress) {}
@@ -65,5 +69,6 @@ private:
     LString FRequestedOutput;
     CompileCounts FCounts;
     bool FCancelled = false;
-    LString FRunDestination; // the destination folder while a run goes on
+    LString FRunDestination;               // the destination folder while a run goes on
+    platform::SaveQueue* FSaves = nullptr; // the outputs' saves while a run goes on
 };

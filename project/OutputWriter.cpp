@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "platform/FileSystem.h"
+#include "platform/SaveQueue.h"
 #include "project/Charset.h"
 #include "shell/FileHelpers.h"
 
@@ -81,15 +82,20 @@ void CreateOutputFolders(const LString& path) {
     MakePath(platform::ExtractFolder(platform::AbsoluteProgramPath(path)));
 }
 
-void WriteOutputFile(const LString& path, std::string_view bytes) {
-    if (!platform::WriteFileAtomic(path, bytes, platform::Backup::None))
-        throw EDos(platform::LastError(), path);
+void WriteOutputFile(platform::SaveQueue& saves, const LString& path, std::string_view bytes) {
+    if (!saves.WriteFile(path, bytes))
+        throw EDos(platform::LastError(), saves.FailedPath());
 }
 
-void CopyOutputFile(const LString& source, const LString& path) {
+void CopyOutputFile(platform::SaveQueue& saves, const LString& source, const LString& path) {
     platform::FileInfo info;
     if (!platform::Stat(source, info))
         throw EDos(platform::LastError(), source);
-    if (!platform::CopyFile(source, path, true))
-        throw EDos(platform::LastError(), path);
+    if (!saves.CopyFile(source, path))
+        throw EDos(platform::LastError(), saves.FailedPath());
+}
+
+void FinishOutputFiles(platform::SaveQueue& saves) {
+    if (!saves.Finish())
+        throw EDos(platform::LastError(), saves.FailedPath());
 }

@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class SaveQueue;
+}
+
 // Writing the files of the compiled site. Every write is safe: the bytes go
 // to a temporary file that replaces the output only when it is complete, so
 // a failed write leaves the old output (or none), never a truncated one.
@@ -27,11 +31,15 @@ bool FileHoldsSameLines(const LString& path, std::string_view bytes);
 // Raises EDos naming the folder.
 void CreateOutputFolders(const LString& path);
 
-// Writes `bytes` as the output file `path`, replacing it. Raises EDos naming
-// the path when the write fails.
-void WriteOutputFile(const LString& path, std::string_view bytes);
+// Writes `bytes` as the output file `path` through `saves`, replacing it.
+// Raises EDos naming the path when the write fails (or naming an earlier
+// output whose save failed meanwhile).
+void WriteOutputFile(platform::SaveQueue& saves, const LString& path, std::string_view bytes);
 
-// Copies the source byte for byte to the output file `path`, replacing it;
-// the copy keeps the source's last-write time. Raises EDos naming the file
-// that failed.
-void CopyOutputFile(const LString& source, const LString& path);
+// Copies the source byte for byte to the output file `path` through `saves`,
+// replacing it; the copy keeps the source's last-write time. Raises EDos
+// naming the file that failed.
+void CopyOutputFile(platform::SaveQueue& saves, const LString& source, const LString& path);
+
+// Waits until every output is saved. Raises EDos naming one that failed.
+void FinishOutputFiles(platform::SaveQueue& saves);
