@@ -12,9 +12,10 @@ generated for Hugo (--kind hugo) and `hugo` is timed the same way: a build
 into an empty folder, a build with nothing changed and one after touching 1%
 of the content files.
 
-Every output Zimra writes is synced to disk before it replaces the old one.
-With --without-fsync a small preloaded library, compiled here with the C
-compiler, turns fsync into nothing, to show how much of a build's time is
+Every output Zimra writes is synced to disk before it replaces the old one
+(one sync of the file system per batch of outputs). With --without-fsync a
+small preloaded library, compiled here with the C compiler, turns the syncs
+into nothing, to show how much of a build's time is
 spent waiting for the disk; it is a measurement, not a way to run Zimra.
 """
 
@@ -33,6 +34,7 @@ ROOT = os.path.dirname(HERE)
 NO_FSYNC = r"""
 int fsync(int fd) { (void)fd; return 0; }
 int fdatasync(int fd) { (void)fd; return 0; }
+int syncfs(int fd) { (void)fd; return 0; }
 """
 
 
