@@ -31,6 +31,10 @@ FtpTestServer::FtpTestServer(const Options& options) {
         args.push_back("--stall");
         args.push_back(command);
     }
+    for (const std::string& command : options.refuse) {
+        args.push_back("--refuse");
+        args.push_back(command);
+    }
     FProcess = std::make_unique<TestProcess>(args, FWork.Native("server.err"));
 }
 

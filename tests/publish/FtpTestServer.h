@@ -17,6 +17,7 @@ public:
         long dropAfterBytes = 0;
         std::vector<std::string> stall;      // commands never answered
         std::vector<std::string> closeAfter; // commands after which the server hangs up
+        std::vector<std::string> refuse;     // commands answered with 550
         bool dosListing = false;             // LIST answers in the DOS format
     };
 

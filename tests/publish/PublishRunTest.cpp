@@ -516,6 +516,65 @@ TEST_F(PublishDroppingTest, AConnectionDroppedDuringATransferFailsAndLeavesNoTem
     EXPECT_EQ(LogCount("*** " + MesName("Failure").ToStdString()), 1);
 }
 
+class PublishRefusingTest : public PublishTest {
+protected:
+    explicit PublishRefusingTest(const char* command) : PublishTest(Options(command)) {}
+    static FtpTestServer::Options Options(const char* command) {
+        FtpTestServer::Options options;
+        options.refuse.push_back(command);
+        return options;
+    }
+};
+
+class PublishWithoutMkdTest : public PublishRefusingTest {
+protected:
+    PublishWithoutMkdTest() : PublishRefusingTest("MKD") {}
+};
+
+TEST_F(PublishWithoutMkdTest, ARemoteFolderThatCannotBeMadeFailsBeforeAnyUpload) {
+    Project({"index.html*index.html**0"});
+    Output("index.html", "x");
+    const PublishResult result = Publish(Connection("new/site"), UploadChoice::All);
+    EXPECT_EQ(result.Status, PublishStatus::Failure);
+    EXPECT_FALSE(result.Error.IsEmpty());
+    EXPECT_EQ(ui.Questions.size(), 1u);
+    EXPECT_EQ(server.CountOf("MKD"), 1);
+    EXPECT_EQ(server.CountOf("STOR"), 0);
+    EXPECT_FALSE(server.Root().Exists("new"));
+    EXPECT_EQ(Steps().back(), MesName("Failure").ToStdString());
+}
+
+TEST_F(PublishWithoutMkdTest, AnOutputFolderThatCannotBeMadeFailsTheRun) {
+    Project({"index.html*index.html**0", "img\\a.gif*img\\a.gif**0"});
+    Output("index.html", "x");
+    Output("img/a.gif", "gif");
+    Remote("pub/old.txt", "old");
+    const PublishResult result = Publish(Connection("pub"), UploadChoice::All);
+    EXPECT_EQ(result.Status, PublishStatus::Failure);
+    EXPECT_TRUE(ui.Questions.empty());
+    EXPECT_EQ(server.CountOf("MKD"), 1);
+    EXPECT_EQ(server.CountOf("STOR"), 0);
+    EXPECT_FALSE(server.Root().Exists("pub/img"));
+    EXPECT_EQ(server.Root().Read("pub/old.txt"), "old");
+}
+
+class PublishWithoutCwdTest : public PublishRefusingTest {
+protected:
+    PublishWithoutCwdTest() : PublishRefusingTest("CWD") {}
+};
+
+TEST_F(PublishWithoutCwdTest, AFolderWhoseParentCannotBeEnteredEndsTheRunAsCanceled) {
+    Project({"index.html*index.html**0"});
+    Output("index.html", "x");
+    Remote("pub/old.txt", "old");
+    const PublishResult result = Publish(Connection("pub"), UploadChoice::All);
+    EXPECT_EQ(result.Status, PublishStatus::Canceled);
+    EXPECT_TRUE(ui.Questions.empty());
+    EXPECT_EQ(server.CountOf("MKD"), 0);
+    EXPECT_EQ(server.CountOf("STOR"), 0);
+    EXPECT_EQ(Steps().back(), MesName("Canceled").ToStdString());
+}
+
 class TlsPublishTest : public PublishTest {
 protected:
     TlsPublishTest() : PublishTest(Options()) {}

@@ -81,6 +81,8 @@ def main():
                         help="close the connection after this many bytes of an upload")
     parser.add_argument("--stall", action="append", default=[],
                         help="never answer this command")
+    parser.add_argument("--refuse", action="append", default=[],
+                        help="answer this command with 550")
     parser.add_argument("--close-after", action="append", default=[],
                         help="close the control connection after answering this command")
     parser.add_argument("--dos-listing", action="store_true",
@@ -108,6 +110,9 @@ def main():
             if log:
                 log.write(("PASS ****" if cmd == "PASS" else line) + "\n")
             if cmd in args.stall:
+                return
+            if cmd in args.refuse:
+                self.respond("550 Refused by the test server.")
                 return
             super().pre_process_command(line, cmd, arg)
             if cmd in args.close_after:
