@@ -1,7 +1,7 @@
 // The zimra executable's `page` and `run -f` sub-commands, run as separate
 // processes on files in a scratch folder.
 
-#include "ZimraProcess.h"
+#include "tests/support/ZimraProcess.h"
 
 #include "tests/support/ScratchFolder.h"
 
@@ -122,7 +122,7 @@ TEST_F(HeadlessFilesTest, InterruptStopsAnEndlessModuleOrPage) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"run", "-f", folder.Native("loop.rm")},
           std::vector<std::string>{"page", folder.Native("loop.zmt")}}) {
-        Process process(arguments);
+        ZimraProcess process(arguments);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         kill(process.Pid(), SIGINT);
         const Outcome outcome = process.Finish();

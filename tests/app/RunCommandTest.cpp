@@ -1,6 +1,6 @@
 // The zimra executable's `run` sub-command, run as a separate process.
 
-#include "ZimraProcess.h"
+#include "tests/support/ZimraProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST(RunCommandTest, InterruptStopsTheRunWithExitCode130) {
     // a write until the test reads; the interrupt comes while it waits.
     const std::string line = "S A=\"" + std::string(1000, 'x') +
                              "\" S A=A_A_A_A_A_A_A_A,A=A_A_A_A_A_A_A_A W A,A,A,A W 1";
-    Process process({"run", line});
+    ZimraProcess process({"run", line});
     ASSERT_TRUE(process.WaitForOutput(20000));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(process.Pid(), SIGINT);

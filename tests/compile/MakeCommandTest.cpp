@@ -2,8 +2,8 @@
 // projects; the files they write are compared byte for byte with the
 // expected files under tests/data/compile/expected.
 
-#include "tests/compile/ZimraRun.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ZimraProcess.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,18 +33,6 @@ std::vector<std::string> WithShim(const std::vector<std::string>& settings) {
     return environment;
 }
 
-struct Result {
-    int status;
-    std::string err;
-};
-
-Result Zimra(const std::vector<std::string>& arguments,
-             const std::vector<std::string>& environment = {}, const std::string& folder = {}) {
-    ZimraRun run(arguments, environment, folder);
-    const int status = run.Finish();
-    return {status, run.Error()};
-}
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -61,7 +49,7 @@ protected:
     }
 
     // zimra started in the project's folder, so it shows paths relative to it.
-    Result Run(const char* command, const std::vector<std::string>& environment = {}) {
+    Outcome Run(const char* command, const std::vector<std::string>& environment = {}) {
         return Zimra({command, "site.zmp"}, environment, site.Native());
     }
     std::string Expected(const std::string& relative) const {
@@ -99,7 +87,7 @@ protected:
 };
 
 TEST_F(MakeCommandTest, BuildWritesTheSiteAndReportsEveryFile) {
-    const Result build = Run("build");
+    const Outcome build = Run("build");
     ASSERT_EQ(build.status, 0) << build.err;
     ExpectTheWholeSite();
     EXPECT_THAT(build.err, HasSubstr("compiled    pages/index.zmt -> index.html\n"));
@@ -115,7 +103,7 @@ TEST_F(MakeCommandTest, PathsAreShownAsTheShellNamesThemFromTheStartingFolder) {
     site.Write("pages/list.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n W 1/0\r\n</SCRIPT>\r\n");
     const std::filesystem::path folder(site.Native());
     const std::string name = folder.filename().string();
-    Result build = Zimra({"build", name + "/site.zmp"}, {}, folder.parent_path().string());
+    Outcome build = Zimra({"build", name + "/site.zmp"}, {}, folder.parent_path().string());
     EXPECT_EQ(build.status, 1);
     EXPECT_THAT(build.err, HasSubstr("compiled    " + name + "/pages/index.zmt -> index.html\n"));
     EXPECT_THAT(build.err, HasSubstr("\n" + name + "/pages/list.zmt:2:6: Division by zero\n"));
@@ -128,7 +116,7 @@ TEST_F(MakeCommandTest, PathsAreShownAsTheShellNamesThemFromTheStartingFolder) {
 
 TEST_F(MakeCommandTest, MakeAfterBuildCompilesNothingButCopiesTheBytesAgain) {
     ASSERT_EQ(Run("build").status, 0);
-    const Result make = Run("make");
+    const Outcome make = Run("make");
     ASSERT_EQ(make.status, 0) << make.err;
     ExpectTheWholeSite();
     for (const char* source : {"pages/index.zmt", "pages/list.zmt", "about.html", "style.css",
@@ -142,7 +130,7 @@ TEST_F(MakeCommandTest, AChangedSourceIsCompiledAgain) {
     ASSERT_EQ(Run("build").status, 0);
     Replace("pages/list.zmt", "1:1:3", "1:1:4");
     SetTime("pages/list.zmt", 1);
-    const Result make = Run("make");
+    const Outcome make = Run("make");
     ASSERT_EQ(make.status, 0) << make.err;
     EXPECT_THAT(make.err, HasSubstr("compiled    pages/list.zmt -> list.html"));
     EXPECT_THAT(make.err, HasSubstr("up to date  pages/index.zmt"));
@@ -153,7 +141,7 @@ TEST_F(MakeCommandTest, AnOutputDatedInTheFutureIsRebuilt) {
     ASSERT_EQ(Run("build").status, 0);
     site.Write("out/index.html", "damaged");
     SetTime("out/index.html", 3600);
-    const Result make = Run("make");
+    const Outcome make = Run("make");
     ASSERT_EQ(make.status, 0) << make.err;
     EXPECT_THAT(make.err, HasSubstr("compiled    pages/index.zmt -> index.html"));
     EXPECT_EQ(site.Read("out/index.html"), Expected("crlf/index.html"));
@@ -164,7 +152,7 @@ TEST_F(MakeCommandTest, LineEndsFollowTheSaveStyle) {
         std::string project = site.Read("site.zmp");
         project[project.find("*SaveStyle=") + 11] = style[0];
         site.Write("site.zmp", project);
-        const Result build = Run("build");
+        const Outcome build = Run("build");
         ASSERT_EQ(build.status, 0) << build.err;
         EXPECT_EQ(site.Read("out/list.html"), Expected(std::string(folder) + "/list.html"))
             << style;
@@ -174,7 +162,7 @@ TEST_F(MakeCommandTest, LineEndsFollowTheSaveStyle) {
 TEST_F(MakeCommandTest, AnEngineErrorIsReportedAtItsPlaceWithTheLine) {
     site.Write("pages/list.zmt", "<Top title=\"List\">\r\n<SCRIPT LANGUAGE=\"ZIMRA\">\r\n"
                                  " S x=1 W y\r\n</SCRIPT>\r\n");
-    const Result build = Run("build");
+    const Outcome build = Run("build");
     EXPECT_EQ(build.status, 1);
     EXPECT_THAT(build.err, HasSubstr("pages/list.zmt:3:10: "));
     EXPECT_THAT(build.err, HasSubstr("\n S x=1 W y\n         ^\n"));
@@ -184,7 +172,7 @@ TEST_F(MakeCommandTest, AnEngineErrorIsReportedAtItsPlaceWithTheLine) {
 
     // In a module, the module's file is named.
     site.Write("layout.rm", " Q\r\n&Top(title): W title\r\n W 1/0\r\n&\r\n&End: Q\r\n&\r\n");
-    const Result module = Run("build");
+    const Outcome module = Run("build");
     EXPECT_EQ(module.status, 1);
     EXPECT_THAT(module.err, HasSubstr("layout.rm:3:"));
     EXPECT_THAT(module.err, HasSubstr("\n W 1/0\n"));
@@ -192,11 +180,11 @@ TEST_F(MakeCommandTest, AnEngineErrorIsReportedAtItsPlaceWithTheLine) {
 
 TEST_F(MakeCommandTest, CtrlCStopsTheRunWithExitCode130) {
     site.Write("pages/list.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n F  S x=1\r\n</SCRIPT>\r\n");
-    ZimraRun run({"build", "site.zmp"}, {}, site.Native());
+    ZimraProcess run({"build", "site.zmp"}, {}, site.Native());
     ASSERT_TRUE(run.WaitForError("pages/index.zmt -> index.html", 20000)) << run.Error();
     usleep(100 * 1000);
     run.Interrupt();
-    EXPECT_EQ(run.Finish(), 130) << run.Error();
+    EXPECT_EQ(run.Finish().status, 130) << run.Error();
     EXPECT_THAT(run.Error(), HasSubstr("pages/list.zmt:2:"));
     EXPECT_TRUE(site.Exists("out/index.html"));
     EXPECT_FALSE(site.Exists("out/list.html"));
@@ -211,7 +199,7 @@ TEST_F(MakeCommandTest, OutputNamesOutsideTheDestinationAreRefused) {
                                    "**1\r\n*DST=out\r\n");
         for (const char* command : {"make", "build"}) {
             site.Write("out/index.html", "old");
-            const Result run = Run(command);
+            const Outcome run = Run(command);
             EXPECT_EQ(run.status, 1) << command << " " << output;
             EXPECT_THAT(run.err, HasSubstr("\"" + output + "\" of the project file \"style.css\""))
                 << command;
@@ -231,7 +219,7 @@ TEST_F(MakeCommandTest, AFullDiskNamesTheFileAndLeavesEarlierOutputsAndTheProjec
     SetTime("pages/list.zmt", 1);
     SetTime("pages/index.zmt", 1);
     // The index page is written, the list page's write fails half-way.
-    const Result make =
+    const Outcome make =
         Run("make", WithShim({"ZIMRA_FAIL_FOLDER=" + site.Native("out/"), "ZIMRA_FAIL_SKIP=1"}));
     EXPECT_EQ(make.status, 1) << make.err;
     EXPECT_THAT(make.err, HasSubstr("(112)"));
@@ -241,15 +229,15 @@ TEST_F(MakeCommandTest, AFullDiskNamesTheFileAndLeavesEarlierOutputsAndTheProjec
     EXPECT_EQ(site.Read("site.zmp"), project);
     EXPECT_TRUE(TemporaryFiles("out").empty());
     // The failed output is not taken as up to date by the next make.
-    const Result again = Run("make");
+    const Outcome again = Run("make");
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(site.Read("out/list.html"), Expected("changed/list.html"));
 }
 
 TEST_F(MakeCommandTest, AReadOnlyFileSystemNamesTheFile) {
     // As a file system mounted read-only refuses new files.
-    const Result refused = Run("build", WithShim({"ZIMRA_FAIL_FOLDER=" + site.Native("out/"),
-                                                  "ZIMRA_FAIL_AT=create", "ZIMRA_FAIL_ERRNO=30"}));
+    const Outcome refused = Run("build", WithShim({"ZIMRA_FAIL_FOLDER=" + site.Native("out/"),
+                                                   "ZIMRA_FAIL_AT=create", "ZIMRA_FAIL_ERRNO=30"}));
     EXPECT_EQ(refused.status, 1);
     // The path as the shell names it, relative to the folder zimra started in.
     EXPECT_THAT(refused.err, HasSubstr("Read-only file system (5): out/index.html\n"));
@@ -260,7 +248,7 @@ TEST_F(MakeCommandTest, AFolderWithoutWritePermissionNamesTheFile) {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind root";
     ASSERT_EQ(chmod(site.Native("out").c_str(), 0555), 0);
-    const Result denied = Run("build");
+    const Outcome denied = Run("build");
     chmod(site.Native("out").c_str(), 0755);
     EXPECT_EQ(denied.status, 1);
     EXPECT_THAT(denied.err, HasSubstr("(5)"));
@@ -269,7 +257,7 @@ TEST_F(MakeCommandTest, AFolderWithoutWritePermissionNamesTheFile) {
 
 TEST_F(MakeCommandTest, TheDestinationMustNotBeTheProjectFolder) {
     site.Write("site.zmp", "about.html*about.html**0\r\n*DST=.\r\n");
-    const Result build = Run("build");
+    const Outcome build = Run("build");
     EXPECT_EQ(build.status, 1);
     EXPECT_THAT(build.err, HasSubstr("The destination folder is the project folder"));
     EXPECT_TRUE(site.Exists("about.html"));
@@ -278,7 +266,7 @@ TEST_F(MakeCommandTest, TheDestinationMustNotBeTheProjectFolder) {
 TEST_F(MakeCommandTest, TablesWrittenByPagesAreSavedAtTheEnd) {
     site.Write("pages/list.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n S ^count(\"runs\")=1\r\n"
                                  " W ^count(\"runs\")\r\n</SCRIPT>\r\n");
-    const Result build = Run("build");
+    const Outcome build = Run("build");
     ASSERT_EQ(build.status, 0) << build.err;
     EXPECT_EQ(site.Read("out/list.html"), "1");
     EXPECT_TRUE(site.Exists("count.^"));
@@ -287,12 +275,12 @@ TEST_F(MakeCommandTest, TablesWrittenByPagesAreSavedAtTheEnd) {
 TEST(MakeCommandUsageTest, BadUsageAndMissingProjects) {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {"make"}, {"build", "a.zmp", "b.zmp"}, {"make", ""}}) {
-        const Result run = Zimra(arguments);
+        const Outcome run = Zimra(arguments);
         EXPECT_EQ(run.status, 2) << arguments.size();
         EXPECT_THAT(run.err, HasSubstr("usage:"));
     }
     ScratchFolder empty;
-    const Result missing = Zimra({"make", empty.Native("none.zmp")});
+    const Outcome missing = Zimra({"make", empty.Native("none.zmp")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.err, HasSubstr("none.zmp"));
 }
