@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 
 #include "bench/support/QuietEngine.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,25 +22,6 @@ namespace {
 TVariables& Locals() {
     return Engine::State().Scopes.Current();
 }
-
-// A scratch folder for the table files, made once and removed at exit.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = "/tmp/zimra-bench-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        FNative = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(FNative, ignored);
-    }
-    LString ProgramPath() const { return platform::FromNativePath(FNative); }
-
-private:
-    std::string FNative;
-};
 
 const LString& TableFolder() {
     static const ScratchFolder scratch;

@@ -8,6 +8,7 @@
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
 #include "shell/HeadlessUi.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,25 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A folder of the fuzzer's own for the file, removed at exit.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = "/tmp/zimra-table-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        FNative = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(FNative, ignored);
-    }
-    LString ProgramPath() const { return platform::FromNativePath(FNative); }
-
-private:
-    std::string FNative;
-};
 
 const LString& Folder() {
     static const ScratchFolder scratch;
