@@ -1,7 +1,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileOps.h"
-#include "tests/support/ScratchFolder.h"
 #include "tests/support/FailingFileOps.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -193,6 +193,12 @@ TEST(MatchMaskTest, DosWildcards) {
         {"", "", true},
         {"", "x", false},
         {"\xE0*", "\xC0\xC1", true},
+        {"*.ht*", "page.HTML", true},
+        {"*?x", "x", true},
+        {"??", "", true},
+        {"a*?*?b", "ab", true},
+        {"a", "", false},
+        {"\xE0\xE1?", "\xC0\xC1", true}, // Cyrillic letters fold by the code page
     };
     for (const MaskCase& c : cases)
         EXPECT_EQ(MatchMask(c.mask, c.name), c.matches) << c.mask << " / " << c.name;
@@ -235,7 +241,8 @@ TEST_F(FileSystemTest, SafeSaveLeavesTheOldOrTheNewFileWhateverStepFails) {
             EXPECT_EQ(now, oldBytes) << "failing operation " << failAt;
         }
         // No temporary file is left behind, and the next save works.
-        EXPECT_EQ(temp.List().size(), 2u) << "failing operation " << failAt << ": " << ::testing::PrintToString(temp.List());
+        EXPECT_EQ(temp.List().size(), 2u)
+            << "failing operation " << failAt << ": " << ::testing::PrintToString(temp.List());
         ASSERT_TRUE(WriteFileAtomic(target, oldBytes + "!", Backup::Keep));
         oldBytes += "!";
         if (failAt > operations)

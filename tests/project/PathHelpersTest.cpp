@@ -166,35 +166,6 @@ TEST_F(FileTypeTest, EditableFiles) {
         EXPECT_FALSE(IsEditableFile(name)) << name;
 }
 
-struct MaskCase {
-    const char* mask;
-    const char* name;
-    bool matches;
-};
-
-TEST(MatchMaskTest, ThePartsExamplesAndEdges) {
-    const MaskCase cases[] = {
-        {"A?", "A", true},
-        {"A?", "AB", true},
-        {"A?", "ABC", false},
-        {"A?C", "ABC", true},
-        {"A?C", "AC", false},
-        {"*.HT*", "PAGE.HTML", true},
-        {"*.ht*", "page.HTML", true},
-        {"*?", "", true},
-        {"*?x", "x", true},
-        {"??", "", true},
-        {"a*?*?b", "ab", true},
-        {"*", "", true},
-        {"", "", true},
-        {"", "a", false},
-        {"a", "", false},
-        {"\xE0\xE1?", "\xC0\xC1", true}, // Cyrillic letters fold by the code page
-    };
-    for (const MaskCase& c : cases)
-        EXPECT_EQ(MatchMask(c.mask, c.name), c.matches) << c.mask << " / " << c.name;
-}
-
 // The rules written out as a recursion, to compare with the implementation.
 bool ReferenceMatch(std::string_view m, std::string_view n) {
     const auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
