@@ -10,26 +10,10 @@
 
 namespace {
 
-constexpr size_t SampleBytes = 10 << 20;
-
-struct Sample {
-    ScratchFolder folder;
-    LString path;
-    Sample() {
-        folder.Write("sample.html", HtmlSample(SampleBytes));
-        path = folder.ProgramPath("sample.html");
-    }
-};
-
-const Sample& TheSample() {
-    static const Sample sample;
-    return sample;
-}
-
 void BM_CoreLoad(benchmark::State& state) {
     editor::HeadlessEditor edit(110, 60);
     for (auto _ : state)
-        edit.LoadFromFile(TheSample().path);
+        edit.LoadFromFile(SampleFilePath());
     state.counters["MB"] = edit.GetTextSize() / 1048576.0;
 }
 BENCHMARK(BM_CoreLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -38,7 +22,7 @@ BENCHMARK(BM_CoreLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 // at the end of the text (range(0) percent).
 void BM_CoreTypeAt(benchmark::State& state) {
     editor::HeadlessEditor edit(110, 60);
-    edit.LoadFromFile(TheSample().path);
+    edit.LoadFromFile(SampleFilePath());
     edit.SetSelStart(
         static_cast<int>(static_cast<long long>(edit.GetTextSize()) * state.range(0) / 100));
     for (auto _ : state) {
@@ -56,7 +40,7 @@ BENCHMARK(BM_CoreTypeAt)
 
 void BM_CoreInsertAtRandomPlaces(benchmark::State& state) {
     editor::HeadlessEditor edit(110, 60);
-    edit.LoadFromFile(TheSample().path);
+    edit.LoadFromFile(SampleFilePath());
     std::mt19937 rng(42);
     for (auto _ : state) {
         edit.SetSelStart(static_cast<int>(rng() % static_cast<unsigned>(edit.GetTextSize())));

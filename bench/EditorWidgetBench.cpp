@@ -2,7 +2,6 @@
 // layout and incremental repaint out, as a user types.
 #include "bench/HtmlSample.h"
 #include "editor/ui/LEdit.h"
-#include "tests/support/ScratchFolder.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,22 +12,6 @@
 #include <random>
 
 namespace {
-
-constexpr size_t SampleBytes = 10 << 20;
-
-struct Sample {
-    ScratchFolder folder;
-    LString path;
-    Sample() {
-        folder.Write("sample.html", HtmlSample(SampleBytes));
-        path = folder.ProgramPath("sample.html");
-    }
-};
-
-const Sample& TheSample() {
-    static const Sample sample;
-    return sample;
-}
 
 // A shown, focused editor window of 1000 x 720 pixels with 16-pixel cells.
 std::unique_ptr<TLEdit> ShownEditor(bool load = true) {
@@ -41,7 +24,7 @@ std::unique_ptr<TLEdit> ShownEditor(bool load = true) {
     edit->setFocus();
     QApplication::processEvents();
     if (load)
-        edit->LoadFromFile(TheSample().path);
+        edit->LoadFromFile(SampleFilePath());
     return edit;
 }
 
@@ -57,7 +40,7 @@ void TypeX(TLEdit* edit) {
 void BM_WidgetLoad(benchmark::State& state) {
     auto edit = ShownEditor(false);
     for (auto _ : state)
-        edit->LoadFromFile(TheSample().path); // reads, normalises, lays out and paints
+        edit->LoadFromFile(SampleFilePath()); // reads, normalises, lays out and paints
     state.counters["rows"] = edit->Grid().Rows();
     state.counters["cols"] = edit->Grid().Cols();
 }

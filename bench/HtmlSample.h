@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/LString.h"
+#include "tests/support/ScratchFolder.h"
+
 #include <cstdio>
 #include <string>
 
@@ -21,4 +24,18 @@ inline std::string HtmlSample(size_t bytes) {
     }
     text += "</body>\r\n</html>\r\n";
     return text;
+}
+
+// The 10 MB sample as a file, written once for the whole benchmark program.
+inline const LString& SampleFilePath() {
+    struct SampleFile {
+        ScratchFolder folder;
+        LString path;
+        SampleFile() {
+            folder.Write("sample.html", HtmlSample(10 << 20));
+            path = folder.ProgramPath("sample.html");
+        }
+    };
+    static const SampleFile sample;
+    return sample.path;
 }
