@@ -274,6 +274,9 @@ private:
     void EnsureRowTables();
     // Lays out (without painting) when the row tables are out of date.
     void EnsureLayout();
+    // Row `row` of the row tables: its first position, its length and its
+    // line (-1 for a continuation row).
+    void SetRow(int row, int start, int length, int line);
     void PaintTextWrap();
     void PaintTextNoWrap();
     // Writes `count` characters from `from` into a row, `from` being at

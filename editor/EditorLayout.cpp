@@ -245,15 +245,19 @@ void EditorCore::PaintLine(int row, int from, int count, int column, int leftCol
     }
 }
 
+void EditorCore::SetRow(int row, int start, int length, int line) {
+    FRowStart[static_cast<size_t>(row)] = start;
+    FRowLength[static_cast<size_t>(row)] = length;
+    FRowLine[static_cast<size_t>(row)] = line;
+}
+
 void EditorCore::PaintTextWrap() {
     const int length = GetTextSize();
     const int rows = GridRows();
     int p = FTopRowPos;
     int line = FTopLine;
     if (p >= length) {
-        FRowStart[0] = length;
-        FRowLength[0] = 0;
-        FRowLine[0] = FTopLine;
+        SetRow(0, length, 0, FTopLine);
         return;
     }
     bool lineStart = p == 0 || FBuffer.At(p - 1) == '\n';
@@ -261,9 +265,7 @@ void EditorCore::PaintTextWrap() {
     while (row < rows && p < length) {
         const int n = GetLength(p);
         PaintLine(row, p, n, 0, 0);
-        FRowStart[static_cast<size_t>(row)] = p;
-        FRowLength[static_cast<size_t>(row)] = n;
-        FRowLine[static_cast<size_t>(row)] = lineStart ? line : -1;
+        SetRow(row, p, n, lineStart ? line : -1);
         p += n;
         ++row;
         lineStart = p < length && FBuffer.At(p) == '\n';
@@ -275,9 +277,7 @@ void EditorCore::PaintTextWrap() {
     // A stop at a line start: the empty last line of a text ending in LF,
     // or the row just below the screen.
     if (lineStart) {
-        FRowStart[static_cast<size_t>(row)] = p;
-        FRowLength[static_cast<size_t>(row)] = 0;
-        FRowLine[static_cast<size_t>(row)] = line;
+        SetRow(row, p, 0, line);
     }
 }
 
@@ -288,18 +288,14 @@ void EditorCore::PaintTextNoWrap() {
     int line = FTopLine;
     FMaxLineLength = 0;
     if (p >= length) {
-        FRowStart[0] = length;
-        FRowLength[0] = 0;
-        FRowLine[0] = FTopLine;
+        SetRow(0, length, 0, FTopLine);
         return;
     }
     bool lineStart = p == 0 || FBuffer.At(p - 1) == '\n';
     int row = 0;
     for (;;) {
         const int n = GetLength0(p);
-        FRowStart[static_cast<size_t>(row)] = p;
-        FRowLength[static_cast<size_t>(row)] = n;
-        FRowLine[static_cast<size_t>(row)] = lineStart ? line : -1;
+        SetRow(row, p, n, lineStart ? line : -1);
         FMaxLineLength = std::max(FMaxLineLength, n);
         // Draw from the character that covers column FLeftCol.
         int q = p;
@@ -322,9 +318,7 @@ void EditorCore::PaintTextNoWrap() {
         if (row >= rows)
             break;
     }
-    FRowStart[static_cast<size_t>(row)] = p;
-    FRowLength[static_cast<size_t>(row)] = 0;
-    FRowLine[static_cast<size_t>(row)] = line;
+    SetRow(row, p, 0, line);
 }
 
 void EditorCore::SetVScroll() {

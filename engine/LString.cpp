@@ -114,7 +114,7 @@ LString::LString(const LString& other) {
     Assign(other.FBuf, other.FLength);
 }
 
-LString::LString(LString&& other) noexcept {
+void LString::TakeFrom(LString& other) noexcept {
     if (other.IsLocal()) {
         Reset();
         std::memcpy(FLocal, other.FLocal, static_cast<size_t>(other.FLength) + 1);
@@ -125,6 +125,10 @@ LString::LString(LString&& other) noexcept {
         FCapacity = other.FCapacity;
     }
     other.Reset();
+}
+
+LString::LString(LString&& other) noexcept {
+    TakeFrom(other);
 }
 
 LString::LString(const char* bytes, int count) {
@@ -207,16 +211,7 @@ LString& LString::operator=(LString&& other) noexcept {
     if (this == &other)
         return *this;
     ReleaseHeap();
-    if (other.IsLocal()) {
-        Reset();
-        std::memcpy(FLocal, other.FLocal, static_cast<size_t>(other.FLength) + 1);
-        FLength = other.FLength;
-    } else {
-        FBuf = other.FBuf;
-        FLength = other.FLength;
-        FCapacity = other.FCapacity;
-    }
-    other.Reset();
+    TakeFrom(other);
     return *this;
 }
 

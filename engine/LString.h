@@ -141,6 +141,8 @@ private:
     }
     bool IsLocal() const { return FBuf == FLocal; }
     void ReleaseHeap() noexcept;
+    // Takes the bytes of `other` (this holds none) and leaves it empty.
+    void TakeFrom(LString& other) noexcept;
     void Grow(int n);
 
     char* FBuf;
