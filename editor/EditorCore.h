@@ -277,6 +277,7 @@ private:
     // Row `row` of the row tables: its first position, its length and its
     // line (-1 for a continuation row).
     void SetRow(int row, int start, int length, int line);
+    void NoteRowEnd(int x, int y, int pos);
     void PaintTextWrap();
     void PaintTextNoWrap();
     // Writes `count` characters from `from` into a row, `from` being at

@@ -184,17 +184,23 @@ void EditorCore::SetMousePosition(int x, int y) {
     FMousePosition = x < ScreenGrid().ScreenBegin() ? -1 : GetCaret(x, y);
 }
 
-void EditorCore::LButtonDown(int x, int y) {
-    SetMousePosition(x, y);
-    if (FConsole || x < ScreenGrid().ScreenBegin())
-        return;
-    const int pos = GetCaret(x, y);
-    // A click at the end of a wrapped row keeps the caret on that row.
+// A click at the end of a wrapped row keeps the caret on that row: the
+// position `pos` of the click at pixel (x, y) is that row's end, not the
+// next row's start.
+void EditorCore::NoteRowEnd(int x, int y, int pos) {
     int row;
     int column;
     ScreenGrid().GetScreenPos(x, y, row, column);
     row = std::clamp(row, 0, std::min(GridRows(), RowTableSize() - 1));
     FCaretAtRowEnd = RowStart(row) >= 0 && pos != RowStart(row);
+}
+
+void EditorCore::LButtonDown(int x, int y) {
+    SetMousePosition(x, y);
+    if (FConsole || x < ScreenGrid().ScreenBegin())
+        return;
+    const int pos = GetCaret(x, y);
+    NoteRowEnd(x, y, pos);
     if (StateShift())
         MoveCaretTo(pos, true);
     else
@@ -254,11 +260,7 @@ void EditorCore::WMMouseMove(int x, int y, bool leftButtonDown) {
     }
     if (leftButtonDown) {
         const int pos = GetCaret(x, y);
-        int row;
-        int column;
-        ScreenGrid().GetScreenPos(x, y, row, column);
-        row = std::clamp(row, 0, std::min(GridRows(), RowTableSize() - 1));
-        FCaretAtRowEnd = RowStart(row) >= 0 && pos != RowStart(row);
+        NoteRowEnd(x, y, pos);
         SetSelLength(pos - SelStart);
     }
 }
