@@ -70,8 +70,11 @@ void CommitAll() {
     if (markCount.load() == 0)
         return;
     const std::lock_guard<std::recursive_mutex> lock(queuesMutex);
-    while (!marks.empty())
-        marks.begin()->second->Commit();
+    std::set<SaveQueue*> queues;
+    for (const auto& [native, queue] : marks)
+        queues.insert(queue);
+    for (SaveQueue* queue : queues)
+        queue->Commit();
 }
 
 } // namespace pending
