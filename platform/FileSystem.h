@@ -185,11 +185,12 @@ enum class Backup {
     Keep, // path + ".bak" receives the old complete file (an older .bak is replaced)
 };
 
-// The one safe way to write a user file: the bytes go to a temporary file in
-// the same folder, which is synced and closed (each checked), the backup is
-// made from the old file, the temporary file is renamed over the name and the
-// folder is synced. A failure at any step leaves the old file under the name
-// (and removes the temporary file); the last error tells why.
+// The safe way to write a user file (SaveQueue.h saves many in batches): the
+// bytes go to a temporary file in the same folder, which is synced and closed
+// (each checked), the backup is made from the old file, the temporary file is
+// renamed over the name and the folder is synced. A failure at any step
+// leaves the old file under the name (and removes the temporary file); the
+// last error tells why.
 bool WriteFileAtomic(const LString& path, std::string_view data, Backup backup = Backup::None);
 
 // ------------------------------------------------------- file information
