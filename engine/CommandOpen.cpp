@@ -11,7 +11,7 @@ namespace {
 // The optional fields after `path:device`, in their order.
 enum Field { Mode, AccessField, Sharing, LineEnd, CharacterSet, FieldCount };
 
-struct FileSpecification {
+struct OpenItem {
     LString path;
     LString device;
     LString fields[FieldCount];
@@ -19,32 +19,32 @@ struct FileSpecification {
     int lineEnd = 0;
 };
 
-// A field is empty when the next `:`, the end of the specification or the
-// end of the argument follows at once.
+// A field is empty when the next `:`, the end of the item (`,` or a space)
+// or the end of the line follows at once.
 bool FieldIsEmpty(const Interpreter& in) {
     return in.AtEnd() || in.NextIs(':') || in.NextIs(',') || in.NextIs(' ');
 }
 
-FileSpecification ReadSpecification(Interpreter& in) {
-    FileSpecification spec;
-    spec.path = EvaluateExpression(in);
+OpenItem ReadOpenItem(Interpreter& in) {
+    OpenItem item;
+    item.path = EvaluateExpression(in);
     if (!in.NextIs(':'))
         in.RaiseSyntax();
     in.Skip();
-    spec.device = EvaluateExpression(in);
+    item.device = EvaluateExpression(in);
     for (int field = 0; field < FieldCount && in.NextIs(':'); ++field) {
         in.Skip();
         if (FieldIsEmpty(in))
             continue;
-        spec.given[field] = true;
+        item.given[field] = true;
         if (field == LineEnd)
-            spec.lineEnd = EvaluateInteger(in);
+            item.lineEnd = EvaluateInteger(in);
         else if (field == CharacterSet)
-            spec.fields[field] = EvaluateExpression(in);
+            item.fields[field] = EvaluateExpression(in);
         else
-            spec.fields[field] = EvaluateExpression(in).UpperCase();
+            item.fields[field] = EvaluateExpression(in).UpperCase();
     }
-    return spec;
+    return item;
 }
 
 platform::Creation CreationOf(char mode) {
@@ -62,8 +62,8 @@ platform::Creation CreationOf(char mode) {
     }
 }
 
-int AccessOf(const FileSpecification& spec, char mode) {
-    if (!spec.given[AccessField]) {
+int AccessOf(const OpenItem& item, char mode) {
+    if (!item.given[AccessField]) {
         switch (mode) {
         case 'N':
         case 'W':
@@ -76,7 +76,7 @@ int AccessOf(const FileSpecification& spec, char mode) {
         }
     }
     int access = 0;
-    for (const char c : spec.fields[AccessField].View()) {
+    for (const char c : item.fields[AccessField].View()) {
         if (c == 'R')
             access |= platform::AccessRead;
         else if (c == 'W')
@@ -85,9 +85,9 @@ int AccessOf(const FileSpecification& spec, char mode) {
     return access;
 }
 
-int SharingOf(const FileSpecification& spec) {
+int SharingOf(const OpenItem& item) {
     int share = platform::ShareNone;
-    for (const char c : spec.fields[Sharing].View()) {
+    for (const char c : item.fields[Sharing].View()) {
         if (c == 'D')
             share |= platform::ShareDelete;
         else if (c == 'R')
@@ -105,18 +105,18 @@ int SharingOf(const FileSpecification& spec) {
 // current; U selects it). Relative paths are in the project folder.
 CommandResult CommandOpen(Interpreter& in) {
     for (;;) {
-        const FileSpecification spec = ReadSpecification(in);
-        const LString& modeText = spec.fields[Mode];
+        const OpenItem item = ReadOpenItem(in);
+        const LString& modeText = item.fields[Mode];
         const char mode = modeText.IsEmpty() ? 0 : modeText.Data()[0];
-        if (in.Devices.Find(spec.device.View()))
-            in.Raise(ErrDeviceInUse, spec.device);
+        if (in.Devices.Find(item.device.View()))
+            in.Raise(ErrDeviceInUse, item.device);
         if (!platform::SetCurrentFolder(Engine::Project().Folder()))
             in.Raise(ErrSystem);
-        auto device = std::make_unique<DeviceFile>(spec.path, AccessOf(spec, mode),
-                                                   CreationOf(mode), SharingOf(spec));
-        device->SetLineEnd(spec.given[LineEnd] ? spec.lineEnd : Engine::Project().SaveStyle());
-        device->SetCharacterSet(spec.fields[CharacterSet]);
-        in.Devices.Add(spec.device, std::move(device));
+        auto device = std::make_unique<DeviceFile>(item.path, AccessOf(item, mode),
+                                                   CreationOf(mode), SharingOf(item));
+        device->SetLineEnd(item.given[LineEnd] ? item.lineEnd : Engine::Project().SaveStyle());
+        device->SetCharacterSet(item.fields[CharacterSet]);
+        in.Devices.Add(item.device, std::move(device));
         if (ReadSeparator(in) != Separator::Comma)
             return Next;
     }
