@@ -168,21 +168,12 @@ int HtmlScanner::Find(const char* what, int from) const {
     return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
-int HtmlScanner::FindCommentEnd(int from) {
-    if (from >= FNoCommentEndFrom)
+int HtmlScanner::FindRemembering(const char* what, int from, int& missingFrom) const {
+    if (from >= missingFrom)
         return -1;
-    const int at = Find("-->", from);
+    const int at = Find(what, from);
     if (at < 0)
-        FNoCommentEndFrom = from;
-    return at;
-}
-
-int HtmlScanner::FindPhpEnd(int from) {
-    if (from >= FNoPhpEndFrom)
-        return -1;
-    const int at = Find("?>", from);
-    if (at < 0)
-        FNoPhpEndFrom = from;
+        missingFrom = from;
     return at;
 }
 
@@ -239,7 +230,7 @@ HtmlScanner::Element HtmlScanner::Measure(int pos) {
         return {lt ? static_cast<int>(static_cast<const char*>(lt) - FText) : FLength, Kind::Text};
     }
     if (Matches(pos, "<!--", 4)) {
-        const int end = FindCommentEnd(pos + 4);
+        const int end = FindRemembering("-->", pos + 4, FNoCommentEndFrom);
         if (end >= 0)
             return {end + 3, Kind::Comment};
     }
@@ -251,7 +242,7 @@ HtmlScanner::Element HtmlScanner::Measure(int pos) {
                 return {end + 1, Kind::Script};
         }
         if (MatchesNoCase(q, "?PHP", 4) && q + 4 < FLength) {
-            const int end = FindPhpEnd(q + 4);
+            const int end = FindRemembering("?>", q + 4, FNoPhpEndFrom);
             if (end >= 0)
                 return {end + 2, Kind::Script};
         }

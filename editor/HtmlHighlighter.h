@@ -56,8 +56,9 @@ private:
     bool MatchesNoCase(int pos, const char* word, int length) const;
     int SkipBlank(int pos) const;
     int Find(const char* what, int from) const;
-    int FindCommentEnd(int from);
-    int FindPhpEnd(int from);
+    // Find, remembering in `missingFrom` the earliest start that found
+    // nothing: a search from there or later fails at once.
+    int FindRemembering(const char* what, int from, int& missingFrom) const;
     // The ">" of the closing script tag for an opening one whose name ends
     // before `from`, or -1.
     int FindScriptEnd(int from);
