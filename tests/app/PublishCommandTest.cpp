@@ -33,19 +33,24 @@ TEST(PublishCommandTest, BadUsageExitsWith2) {
     }
 }
 
-// The site is made before it is uploaded: the page is compiled from its
-// source, so the server receives the new output, not the old one.
-TEST(PublishCommandTest, MakesTheSiteAndUploadsIt) {
-    FtpTestServer server;
-    ScratchFolder site;
+// The project line of the connection "test" to the server's folder pub.
+std::string ConnectionLine(const FtpTestServer& server) {
     FTP_Params params;
     params.Description = "test";
     params.Server = "127.0.0.1";
     params.UserName = FtpTestServer::User;
     params.Port = server.Port();
     params.RemoteDirectory = "pub";
-    const std::string record = "*FTP0=" + FormatFtpRecord(params).ToStdString() + "\r\n";
-    site.Write("site.zmp", "index.zmt*index.html**1\r\n*DST=out\r\n*SaveStyle=1\r\n" + record);
+    return "*FTP0=" + FormatFtpRecord(params).ToStdString() + "\r\n";
+}
+
+// The site is made before it is uploaded: the page is compiled from its
+// source, so the server receives the new output, not the old one.
+TEST(PublishCommandTest, MakesTheSiteAndUploadsIt) {
+    FtpTestServer server;
+    ScratchFolder site;
+    site.Write("site.zmp",
+               "index.zmt*index.html**1\r\n*DST=out\r\n*SaveStyle=1\r\n" + ConnectionLine(server));
     site.Write("index.zmt", "<p><SCRIPT LANGUAGE=\"ZIMRA\">\r\n W 6*7\r\n</SCRIPT></p>\r\n");
     site.Write("out/index.html", "old output");
     ScopedEnvironment password("ZIMRA_FTP_PASSWORD", FtpTestServer::Password);
@@ -66,14 +71,7 @@ TEST(PublishCommandTest, MakesTheSiteAndUploadsIt) {
 TEST(PublishCommandTest, AFailedMakeUploadsNothing) {
     FtpTestServer server;
     ScratchFolder site;
-    FTP_Params params;
-    params.Description = "test";
-    params.Server = "127.0.0.1";
-    params.UserName = FtpTestServer::User;
-    params.Port = server.Port();
-    params.RemoteDirectory = "pub";
-    site.Write("site.zmp", "index.zmt*index.html**1\r\n*DST=out\r\n*FTP0=" +
-                               FormatFtpRecord(params).ToStdString() + "\r\n");
+    site.Write("site.zmp", "index.zmt*index.html**1\r\n*DST=out\r\n" + ConnectionLine(server));
     site.Write("index.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n W nosuch\r\n</SCRIPT>\r\n");
     site.Write("out/index.html", "old output");
     ScopedEnvironment password("ZIMRA_FTP_PASSWORD", FtpTestServer::Password);
