@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "MemoryTables.h"
 
 #include "engine/Limits.h"
 #include "engine/TableStore.h"
@@ -252,25 +253,8 @@ TEST_F(CommandsTest, KillWithoutArgumentInACalledScopeOnly) {
     EXPECT_EQ(Outcome({"S A=1,%G=2 D L(5) W A,%G", "Q", "L(X): K  Q"}), "12");
 }
 
-// A table store that records drops.
-class RecordingTables : public TableStore {
-public:
-    TVariables& Open(const LString& name) override {
-        auto& table = tables[name.UpperCase().ToStdString()];
-        if (!table)
-            table = std::make_unique<TVariables>();
-        return *table;
-    }
-    void Drop(const LString& name) override {
-        dropped += name.ToStdString() + ";";
-        tables.erase(name.UpperCase().ToStdString());
-    }
-    std::map<std::string, std::unique_ptr<TVariables>> tables;
-    std::string dropped;
-};
-
 TEST_F(CommandsTest, KillOfATableNameDropsTheTable) {
-    RecordingTables tables;
+    MemoryTables tables;
     Engine::SetTableStore(&tables);
     Run("S ^T(1)=1,^T(2)=2,^T(2,1)=3,^%L(1)=4");
     Run("K ^T(2)");

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "MemoryTables.h"
 
 #include "engine/TableStore.h"
 #include "engine/VariableAccess.h"
@@ -8,26 +9,6 @@
 #include <string>
 
 namespace {
-
-// Tables kept in memory; a table named BAD fails to open as a damaged file.
-class MemoryTables : public TableStore {
-public:
-    TVariables& Open(const LString& name) override {
-        if (name == "BAD")
-            throw MError(Engine::ErrTableDamaged);
-        auto& table = tables[name.UpperCase().ToStdString()];
-        if (!table)
-            table = std::make_unique<TVariables>();
-        return *table;
-    }
-    void Drop(const LString& name) override {
-        dropped += name.ToStdString() + ";";
-        tables.erase(name.UpperCase().ToStdString());
-    }
-
-    std::map<std::string, std::unique_ptr<TVariables>> tables;
-    std::string dropped;
-};
 
 class VariableAccessTest : public EngineTest {
 protected:
