@@ -20,15 +20,6 @@ namespace {
 // "." prefix and the ".xxxxxxxx.tmp" suffix).
 constexpr size_t MaxTempBaseName = 255 - 14;
 
-std::string ParentOf(const std::string& native) {
-    const size_t slash = native.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return native.substr(0, slash);
-}
-
 std::string RandomSuffix() {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -43,7 +34,7 @@ std::string SiblingName(const std::string& target) {
     std::string name = target.substr(target.find_last_of('/') + 1);
     if (name.size() > MaxTempBaseName)
         name.resize(MaxTempBaseName);
-    return ParentOf(target) + "/." + name + "." + RandomSuffix() + ".tmp";
+    return safewrite::ParentOf(target) + "/." + name + "." + RandomSuffix() + ".tmp";
 }
 
 // Creates a new temporary file beside `target`; returns its descriptor. With
@@ -62,19 +53,6 @@ int CreateSibling(const std::string& target, mode_t mode, bool exactMode, std::s
     }
     errno = EEXIST;
     return -1;
-}
-
-bool SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return true; // nothing to sync through; the rename stands
-    const int r = Ops().Fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    // Some file systems refuse fsync on folders; that is not a failed save.
-    if (r != 0 && err != EINVAL && err != EROFS && err != ENOTSUP)
-        return FailFromErrno(err, folder);
-    return true;
 }
 
 // The real file behind a symbolic link, so a save replaces the target and
@@ -157,19 +135,6 @@ bool CopyToTemporary(int in, const std::string& source, const std::string& targe
     return fd >= 0 && safewrite::SyncAndClose(fd, tempPath, target);
 }
 
-// Moves a synced temporary file to its name; the temporary file is removed
-// when that fails.
-bool CommitTemporary(const std::string& tempPath, const std::string& target, bool replace) {
-    const int r = replace ? Ops().Rename(tempPath.c_str(), target.c_str())
-                          : Ops().RenameNoReplace(tempPath.c_str(), target.c_str());
-    if (r != 0) {
-        const int err = errno;
-        Ops().Unlink(tempPath.c_str());
-        return FailFromErrno(err, target);
-    }
-    return true;
-}
-
 // Copies the old file's bytes into the backup (used where a hard link is
 // refused, for example across file systems or where links do not exist).
 bool CopyToBackup(const std::string& from, const std::string& bak) {
@@ -181,7 +146,7 @@ bool CopyToBackup(const std::string& from, const std::string& bak) {
     std::string temp;
     const bool copied = CopyToTemporary(in, from, bak, mode, true, temp);
     ::close(in);
-    return copied && CommitTemporary(temp, bak, true);
+    return copied && safewrite::Commit(temp, bak, true);
 }
 
 // Makes `bak` hold the old complete file `target`. The older backup is
@@ -196,7 +161,7 @@ bool MakeBackup(const std::string& target, const std::string& bak) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string linkPath = SiblingName(bak);
         if (Ops().Link(target.c_str(), linkPath.c_str()) == 0)
-            return CommitTemporary(linkPath, bak, true);
+            return safewrite::Commit(linkPath, bak, true);
         if (errno == EEXIST)
             continue;
         if (errno == ENOENT)
@@ -331,12 +296,37 @@ bool SyncAndClose(int fd, const std::string& tempPath, const std::string& target
     return true;
 }
 
-bool Commit(const std::string& tempPath, const std::string& target, bool replace) {
-    return CommitTemporary(tempPath, target, replace);
+std::string ParentOf(const std::string& native) {
+    const size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return native.substr(0, slash);
 }
 
-bool SyncFolderOf(const std::string& target) {
-    return SyncFolder(ParentOf(target));
+bool SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true; // nothing to sync through; the rename stands
+    const int r = Ops().Fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    // Some file systems refuse fsync on folders; that is not a failed save.
+    if (r != 0 && err != EINVAL && err != EROFS && err != ENOTSUP)
+        return FailFromErrno(err, folder);
+    return true;
+}
+
+bool Commit(const std::string& tempPath, const std::string& target, bool replace) {
+    const int r = replace ? Ops().Rename(tempPath.c_str(), target.c_str())
+                          : Ops().RenameNoReplace(tempPath.c_str(), target.c_str());
+    if (r != 0) {
+        const int err = errno;
+        Ops().Unlink(tempPath.c_str());
+        return FailFromErrno(err, target);
+    }
+    return true;
 }
 
 } // namespace safewrite
@@ -357,7 +347,8 @@ bool WriteFileAtomic(const LString& path, std::string_view data, Backup backup) 
         SetLastError(code);
         return false;
     }
-    return CommitTemporary(temp, target.path, true) && SyncFolder(ParentOf(target.path));
+    return safewrite::Commit(temp, target.path, true) &&
+           safewrite::SyncFolder(safewrite::ParentOf(target.path));
 }
 
 bool CopyOpenFile(int in, const std::string& from, const std::string& to, bool overwrite) {
@@ -369,7 +360,8 @@ bool CopyOpenFile(int in, const std::string& from, const std::string& to, bool o
     const int fd = safewrite::CopyUnsynced(source, target, temp);
     if (fd < 0 || !safewrite::SyncAndClose(fd, temp, target.path))
         return false;
-    return CommitTemporary(temp, target.path, overwrite) && SyncFolder(ParentOf(target.path));
+    return safewrite::Commit(temp, target.path, overwrite) &&
+           safewrite::SyncFolder(safewrite::ParentOf(target.path));
 }
 
 bool CopyFile(const LString& from, const LString& to, bool overwrite) {

@@ -47,7 +47,11 @@ int CopyUnsynced(const CopySource& source, const Target& target, std::string& te
 bool SyncAndClose(int fd, const std::string& tempPath, const std::string& target);
 // Moves a synced temporary file to its name; removes it on failure.
 bool Commit(const std::string& tempPath, const std::string& target, bool replace);
-// Syncs the folder of `target` after a rename into it.
-bool SyncFolderOf(const std::string& target);
+
+// The folder of a native path ("." for a bare name, "/" at the root).
+std::string ParentOf(const std::string& native);
+// Syncs a folder after a rename into it; a folder that cannot be opened or
+// synced by its file system's nature is no failure.
+bool SyncFolder(const std::string& folder);
 
 } // namespace platform::safewrite

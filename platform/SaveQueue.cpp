@@ -23,13 +23,6 @@ std::recursive_mutex queuesMutex;
 std::atomic<int> markCount{0};
 std::unordered_map<std::string, SaveQueue*> marks;
 
-std::string FolderOf(const std::string& native) {
-    const size_t slash = native.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : native.substr(0, slash);
-}
-
 // Syncs one file that is not open any more.
 bool SyncClosedFile(const std::string& native) {
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
@@ -148,7 +141,8 @@ bool SaveQueue::SyncTemporaries() {
     for (const Pending& file : FPending) {
         if (!synced.insert(file.device).second)
             continue;
-        const int fd = ::open(FolderOf(file.temp).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd =
+            ::open(safewrite::ParentOf(file.temp).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0 || Ops().SyncFileSystem(fd) != 0)
             ok = false;
         if (fd >= 0)
@@ -181,7 +175,7 @@ void SaveQueue::Commit() {
     std::set<std::string> folders;
     for (const Pending& file : FPending) {
         if (safewrite::Commit(file.temp, file.target, true))
-            folders.insert(FolderOf(file.target) + "/");
+            folders.insert(safewrite::ParentOf(file.target));
         else if (FError == 0) {
             FError = LastError();
             FErrorPath = file.path;
@@ -189,10 +183,10 @@ void SaveQueue::Commit() {
     }
     // The renames are kept by the disk once their folders are synced.
     for (const std::string& folder : folders) {
-        if (!safewrite::SyncFolderOf(folder) && FError == 0) {
+        if (!safewrite::SyncFolder(folder) && FError == 0) {
             FError = LastError();
             for (const Pending& file : FPending)
-                if (FolderOf(file.target) + "/" == folder)
+                if (safewrite::ParentOf(file.target) == folder)
                     FErrorPath = file.path;
         }
     }
