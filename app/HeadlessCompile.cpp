@@ -12,7 +12,6 @@
 #include "project/CurrentProject.h"
 #include "project/EngineProjectAccess.h"
 #include "project/PathHelpers.h"
-#include "shell/Config.h"
 #include "shell/MessageFormat.h"
 #include "shell/Messages.h"
 
@@ -98,7 +97,7 @@ private:
         const std::string_view name = file.View();
         const LString path = IsModuleCodeName(name)
                                  ? Engine::ModuleFilePath(LString(name.substr(0, name.size() - 3)))
-                                 : AbsolutePath(file, LibraryPathOr(file));
+                                 : EntryFilePath(file, FProjectFolder);
         shownName = FShown.Of(path);
         LString contents;
         if (!platform::ReadWholeFile(path, contents))
@@ -108,11 +107,6 @@ private:
             return false;
         text = lines[static_cast<size_t>(line)];
         return true;
-    }
-
-    LString LibraryPathOr(const LString& file) const {
-        const LString& library = LibraryFolder();
-        return !file.IsEmpty() && file[1] == '%' && !library.IsEmpty() ? library : FProjectFolder;
     }
 
     const ShownPath& FShown;

@@ -3,7 +3,6 @@
 #include "app/ErrorReport.h"
 #include "platform/FileSystem.h"
 #include "project/PathHelpers.h"
-#include "shell/Config.h"
 
 ShownPath::ShownPath() : FStart(platform::NativePath(platform::StartingFolder())) {
     if (FStart == "/")
@@ -22,7 +21,5 @@ std::string ShownPath::Of(const LString& programPath) const {
 }
 
 std::string ShownPath::OfEntry(const LString& path, const LString& projectFolder) const {
-    const LString& library = LibraryFolder();
-    const bool inLibrary = !path.IsEmpty() && path[1] == '%' && !library.IsEmpty();
-    return Of(AbsolutePath(path, inLibrary ? library : projectFolder));
+    return Of(EntryFilePath(path, projectFolder));
 }

@@ -26,13 +26,8 @@ constexpr int MesCancelled = 65;
 constexpr int MesDone = 68;
 constexpr int MesErrorPlace = 71;
 
-// A project file on disk: names beginning with "%" lie in the library
-// folder, others are relative to the project folder.
 LString SourceFilePath(const LString& path) {
-    const LString& library = LibraryFolder();
-    if (!path.IsEmpty() && path[1] == '%' && !library.IsEmpty())
-        return AbsolutePath(path, library);
-    return AbsolutePath(path, Project::GetFolder());
+    return EntryFilePath(path, Project::GetFolder());
 }
 
 LString WithoutLastExtension(const LString& path) {

@@ -3,6 +3,7 @@
 #include "engine/Errors.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "shell/Config.h"
 #include "shell/FileFilters.h"
 #include "shell/UiHost.h"
 
@@ -136,6 +137,12 @@ LString AbsolutePath(const LString& path, const LString& base) {
         result += component;
     }
     return result;
+}
+
+LString EntryFilePath(const LString& path, const LString& projectFolder) {
+    const LString& library = LibraryFolder();
+    const bool inLibrary = !path.IsEmpty() && path[1] == '%' && !library.IsEmpty();
+    return AbsolutePath(path, inLibrary ? library : projectFolder);
 }
 
 LString RealCasePath(const LString& path) {

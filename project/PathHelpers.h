@@ -13,6 +13,9 @@
 LString RelativePath(const LString& target, const LString& base);
 // `path` resolved against the folder `base` unless it is absolute.
 LString AbsolutePath(const LString& path, const LString& base);
+// A project file on disk: a name beginning with "%" lies in the library
+// folder (when one is configured), others are relative to `projectFolder`.
+LString EntryFilePath(const LString& path, const LString& projectFolder);
 // `path` with every component spelled as the file system stores it;
 // unchanged when a component is not found. Other lookup failures raise EDos.
 LString RealCasePath(const LString& path);

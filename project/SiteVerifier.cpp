@@ -11,7 +11,6 @@
 #include "project/VerifyLinks.h"
 #include "project/VerifyProgress.h"
 #include "project/VerifyRules.h"
-#include "shell/Config.h"
 #include "shell/FileHelpers.h"
 #include "shell/MessageFormat.h"
 #include "shell/Messages.h"
@@ -154,10 +153,7 @@ bool SiteVerifier::IsProducedModule(const LString& path) const {
 }
 
 LString SiteVerifier::ReadSource(const LString& path) const {
-    const LString& library = LibraryFolder();
-    const LString absolute = AbsolutePath(
-        path,
-        !path.IsEmpty() && path[1] == '%' && !library.IsEmpty() ? library : FProject.GetFolder());
+    const LString absolute = EntryFilePath(path, FProject.GetFolder());
     UiHost::OpenDocument document;
     if (Ui().FindOpenDocument(absolute, document))
         return document.text;
