@@ -44,10 +44,6 @@ void CellGrid::ForgetPainted() {
     std::fill(FPaintedChars.begin(), FPaintedChars.end(), 0);
 }
 
-bool CellGrid::HasChanges() const {
-    return FChars != FPaintedChars || FAttrs != FPaintedAttrs || FSelFlags != FPaintedSel;
-}
-
 void CellGrid::TakeChangedRuns(const std::array<bool, 256>& joinsRun, std::vector<CellRun>& runs) {
     const size_t cols = static_cast<size_t>(FCols);
     for (int row = 0; row < FRows; ++row) {

@@ -60,7 +60,6 @@ public:
     // and selection flag whose character may join a run
     // (`joinsRun[character]`). The cells are counted as painted.
     void TakeChangedRuns(const std::array<bool, 256>& joinsRun, std::vector<CellRun>& runs);
-    bool HasChanges() const;
 
     // Colours and styles of the attributes.
     void SetColors(int attr, Colour colour) { FColors[attr & 255] = colour; }

@@ -119,13 +119,6 @@ LString EditorCore::EraseText(int pos, int count) {
     return removed;
 }
 
-void EditorCore::TextChangedInPlace() {
-    FLineRows.Clear();
-    FLayoutValid = false;
-    FTopRowPos = std::min(FTopRowPos, GetTextSize());
-    UpdateTopLine();
-}
-
 int EditorCore::Insert0(std::string_view text) {
     return InsertText(GetCaret(), text);
 }

@@ -246,10 +246,8 @@ protected:
 
     void DoChange();
     // The text and attributes for highlighters. Attributes may be written at
-    // will; a change of the text itself must be followed by
-    // TextChangedInPlace().
+    // will; the text changes only through the editing operations.
     TextBuffer& Buffer() { return FBuffer; }
-    void TextChangedInPlace();
     ScreenWindow& Screen() { return FScreen; }
     const ScreenWindow& Screen() const { return FScreen; }
 

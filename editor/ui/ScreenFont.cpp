@@ -56,13 +56,13 @@ ScreenFont::ScreenFont(const QFont& font) : FFont(font), FRawFont(QRawFont::from
     const platform::CodePage& page = platform::CodePage::Current();
     for (int b = 0; b < 256; ++b) {
         const QChar ch(page.ToUnicode(static_cast<unsigned char>(b)));
-        FCharWidths[static_cast<size_t>(b)] = metrics.horizontalAdvance(ch);
+        const int width = metrics.horizontalAdvance(ch);
         quint32 glyph = 0;
         int count = 1;
         const bool inFont = FRawFont.isValid() && FRawFont.supportsCharacter(ch) &&
                             FRawFont.glyphIndexesForChars(&ch, 1, &glyph, &count) && glyph != 0;
         FGlyphs[static_cast<size_t>(b)] = glyph;
         FJoinsRun[static_cast<size_t>(b)] =
-            b == ' ' || (inFont && FCharWidths[static_cast<size_t>(b)] == FCellWidth);
+            b == ' ' || (inFont && width == FCellWidth);
     }
 }

@@ -25,7 +25,6 @@ public:
     int CellWidth() const { return FCellWidth; }
     int CellHeight() const { return FCellHeight; }
     int Ascent() const { return FAscent; }
-    int CharWidth(unsigned char byte) const { return FCharWidths[byte]; }
     // Drawn by the font itself in exactly one cell, so it may join a run.
     const std::array<bool, 256>& JoinsRun() const { return FJoinsRun; }
     uint32_t Glyph(unsigned char byte) const { return FGlyphs[byte]; }
@@ -36,7 +35,6 @@ private:
     int FCellWidth = 1;
     int FCellHeight = 1;
     int FAscent = 0;
-    std::array<int, 256> FCharWidths{};
     std::array<bool, 256> FJoinsRun{};
     std::array<uint32_t, 256> FGlyphs{};
 };
