@@ -275,6 +275,9 @@ private:
     // Row `row` of the row tables: its first position, its length and its
     // line (-1 for a continuation row).
     void SetRow(int row, int start, int length, int line);
+    // The row of the grid at pixel (x, y), kept inside the row tables, and
+    // the column there.
+    int RowAt(int x, int y, int& column) const;
     void NoteRowEnd(int x, int y, int pos);
     void PaintTextWrap();
     void PaintTextNoWrap();

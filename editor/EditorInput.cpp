@@ -165,11 +165,15 @@ void EditorCore::SKeyPress(char& ch) {
 
 // ------------------------------------------------------------------ mouse
 
-int EditorCore::GetCaret(int x, int y) const {
+int EditorCore::RowAt(int x, int y, int& column) const {
     int row;
-    int column;
     ScreenGrid().GetScreenPos(x, y, row, column);
-    row = std::clamp(row, 0, std::min(GridRows(), RowTableSize() - 1));
+    return std::clamp(row, 0, std::min(GridRows(), RowTableSize() - 1));
+}
+
+int EditorCore::GetCaret(int x, int y) const {
+    int column;
+    const int row = RowAt(x, y, column);
     const int start = RowStart(row);
     if (start < 0)
         return GetTextSize();
@@ -188,10 +192,8 @@ void EditorCore::SetMousePosition(int x, int y) {
 // position `pos` of the click at pixel (x, y) is that row's end, not the
 // next row's start.
 void EditorCore::NoteRowEnd(int x, int y, int pos) {
-    int row;
     int column;
-    ScreenGrid().GetScreenPos(x, y, row, column);
-    row = std::clamp(row, 0, std::min(GridRows(), RowTableSize() - 1));
+    const int row = RowAt(x, y, column);
     FCaretAtRowEnd = RowStart(row) >= 0 && pos != RowStart(row);
 }
 
@@ -199,7 +201,7 @@ void EditorCore::LButtonDown(int x, int y) {
     SetMousePosition(x, y);
     if (FConsole || x < ScreenGrid().ScreenBegin())
         return;
-    const int pos = GetCaret(x, y);
+    const int pos = FMousePosition; // the caret position of the click
     NoteRowEnd(x, y, pos);
     if (StateShift())
         MoveCaretTo(pos, true);

@@ -193,9 +193,7 @@ int HtmlEditorLogic::TagStartAtOrBefore(int pos) const {
     const unsigned char* attr = FBuffer.AttrData();
     const int length = FBuffer.Length();
     while (pos >= 0) {
-        int start;
-        int size;
-        HtmlBlockAt(attr, length, pos, start, size);
+        const int start = HtmlElementStart(attr, length, pos);
         if (ClassOf(attr[start]) == html::TagClass)
             return start;
         if (start == 0)

@@ -194,14 +194,9 @@ int HtmlScanner::FindScriptEnd(int from) {
         if (!next)
             break;
         const int lt = static_cast<int>(static_cast<const char*>(next) - FText);
-        const int r = SkipBlank(lt + 1);
-        if (FLength - r < 8)
-            break;
-        if (MatchesNoCase(r, "/SCRIPT", 7)) {
-            const int s = SkipBlank(r + 7);
-            if (s < FLength && FText[s] == '>')
-                return s;
-        }
+        const int s = ScriptCloserAt(FText, FLength, lt);
+        if (s >= 0)
+            return s;
         i = lt + 1;
     }
     FNoScriptEndFrom = gt;
@@ -285,6 +280,10 @@ void HtmlScanner::Classes(int pos, const Element& element, unsigned char* out) c
 
 // ---------------------------------------------------------------- blocks
 
+int HtmlElementStart(const unsigned char* attr, int length, int pos) {
+    return length <= 0 ? 0 : ElementStartAtOrBefore(attr, std::clamp(pos, 0, length - 1));
+}
+
 void HtmlBlockAt(const unsigned char* attr, int length, int pos, int& start, int& blockLength) {
     if (length <= 0) {
         start = 0;
@@ -322,11 +321,10 @@ HtmlUpdate UpdateHtmlAttributes(const char* text, int length, unsigned char* att
     if (length == 0)
         return result;
 
-    int from;
-    int blockLength;
-    HtmlBlockAt(attr, length, pos, from, blockLength);
+    // From the element before the one holding the edit.
+    int from = HtmlElementStart(attr, length, pos);
     if (from > 0)
-        HtmlBlockAt(attr, length, from - 1, from, blockLength);
+        from = HtmlElementStart(attr, length, from - 1);
 
     HtmlScanner scanner(text, length);
     for (int off = from; off < length;) {
@@ -337,18 +335,15 @@ HtmlUpdate UpdateHtmlAttributes(const char* text, int length, unsigned char* att
             scratch.resize(static_cast<size_t>(size));
         scanner.Classes(off, element, scratch.data());
         const bool sameBytes = MaskedEqual(attr + off, scratch.data(), size);
+        if (!sameBytes)
+            WriteMasked(attr + off, scratch.data(), size);
         if (element.end > end) {
             // Equal to the old element at this place: the rest is unchanged.
-            const bool same =
-                sameBytes && (element.end == length || (attr[element.end] & ElementStart) != 0);
-            WriteMasked(attr + off, scratch.data(), size);
-            if (same)
+            if (sameBytes && (element.end == length || (attr[element.end] & ElementStart) != 0))
                 break;
             result.changed = true;
-        } else {
-            if (!sameBytes)
-                result.changed = true;
-            WriteMasked(attr + off, scratch.data(), size);
+        } else if (!sameBytes) {
+            result.changed = true;
         }
         off = element.end;
     }

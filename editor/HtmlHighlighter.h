@@ -75,6 +75,8 @@ private:
 // element start at or before pos) and length. A position at or past the end
 // counts as the last character.
 void HtmlBlockAt(const unsigned char* attr, int length, int pos, int& start, int& blockLength);
+// The start alone, without looking for the element's end.
+int HtmlElementStart(const unsigned char* attr, int length, int pos);
 
 // Colours a whole text: every attribute byte is written, the spelling bits
 // cleared.
