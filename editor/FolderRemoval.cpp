@@ -6,14 +6,6 @@
 
 namespace {
 
-LString Join(const LString& folder, const LString& name) {
-    LString path = folder;
-    if (!path.IsEmpty() && path[path.Length()] != '\\')
-        path += '\\';
-    path += name;
-    return path;
-}
-
 // True when the program's current folder is `folder` or lies below it.
 bool HoldsCurrentFolder(const LString& folder) {
     const LString currentFolder = platform::CurrentFolder();
@@ -65,6 +57,6 @@ void RemoveFolderTree(const LString& path) {
     if (code != platform::ErrorSuccess)
         throw EDos(code, path);
     for (const LString& name : names)
-        RemoveFolderTree(Join(path, name));
+        RemoveFolderTree(platform::JoinPath(path, name));
     RemoveOneFolder(path);
 }

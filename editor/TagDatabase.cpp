@@ -1,6 +1,7 @@
 #include "editor/TagDatabase.h"
 
 #include "engine/Errors.h"
+#include "engine/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "shell/Config.h"
@@ -13,22 +14,6 @@ bool IsCommaBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-// Lines of `text`; CR LF, LF and CR each end one. Empty lines are dropped.
-template <class OnLine>
-void ForEachLine(std::string_view text, OnLine&& onLine) {
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (end > start)
-            onLine(text.substr(start, end - start));
-        start = end + 1;
-        if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
-    }
-}
-
 bool LessNoCase(const LString& a, const LString& b) {
     return platform::CompareNoCase(a.View(), b.View()) < 0;
 }
@@ -39,10 +24,7 @@ TagDatabase& Database() {
 }
 
 LString ReadDataFile(const LString& folder, const char* name) {
-    LString path = folder;
-    if (!path.IsEmpty() && path[path.Length()] != '\\')
-        path += '\\';
-    path += name;
+    const LString path = platform::JoinPath(folder, name);
     LString text;
     if (!platform::ReadWholeFile(path, text))
         throw EDos(path);
@@ -93,7 +75,7 @@ std::vector<LString> SplitCommaText(std::string_view text) {
 
 void TagDatabase::SetText(const LString& tags, const LString& attributes) {
     std::vector<Entry> entries;
-    ForEachLine(tags.View(), [&](std::string_view line) {
+    Engine::ForEachNonEmptyLine(tags.View(), [&](std::string_view line) {
         const size_t blank = line.find_first_of(" \t");
         const std::string_view name = line.substr(0, blank);
         if (name.empty())
@@ -108,7 +90,8 @@ void TagDatabase::SetText(const LString& tags, const LString& attributes) {
                      [](const Entry& a, const Entry& b) { return LessNoCase(a.Name, b.Name); });
 
     std::vector<LString> lines;
-    ForEachLine(attributes.View(), [&](std::string_view line) { lines.emplace_back(line); });
+    Engine::ForEachNonEmptyLine(attributes.View(),
+                                [&](std::string_view line) { lines.emplace_back(line); });
     std::stable_sort(lines.begin(), lines.end(), LessNoCase);
 
     FTags = std::move(entries);

@@ -1,6 +1,7 @@
 #include "editor/Vocabulary.h"
 
 #include "engine/Errors.h"
+#include "engine/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "shell/Config.h"
@@ -62,11 +63,7 @@ void FreeRetired() {
 }
 
 LString VocPath() {
-    LString path = ProgramDir();
-    if (!path.IsEmpty() && path[path.Length()] != '\\')
-        path += '\\';
-    path += "Voc.dat";
-    return path;
+    return platform::JoinPath(ProgramDir(), "Voc.dat");
 }
 
 void LoaderMain(const LString path, const uint64_t startGeneration, const VocNotifier notify) {
@@ -132,18 +129,10 @@ VocabularyData::VocabularyData(std::string_view fileText) : FText(fileText) {
     if (FText.size() > UINT32_MAX)
         throw std::length_error("vocabulary file too large");
     FUpper = UpperCased(FText);
-    const size_t n = FText.size();
-    size_t start = 0;
-    while (start < n) {
-        size_t end = FText.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = n;
-        if (end > start)
-            FEntries.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end - start)});
-        start = end + 1;
-        if (end < n && FText[end] == '\r' && start < n && FText[start] == '\n')
-            ++start;
-    }
+    Engine::ForEachNonEmptyLine(FText, [this](std::string_view line) {
+        FEntries.push_back({static_cast<uint32_t>(line.data() - FText.data()),
+                            static_cast<uint32_t>(line.size())});
+    });
     // Files written by VocSave (and the shipped one) are sorted already.
     const auto less = [this](const Entry& a, const Entry& b) { return Less(a, b); };
     if (!std::is_sorted(FEntries.begin(), FEntries.end(), less))

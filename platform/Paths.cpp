@@ -368,6 +368,14 @@ LString ExtractName(const LString& path) {
     return slash == std::string_view::npos ? path : LString(p.substr(slash + 1));
 }
 
+LString JoinPath(const LString& folder, const LString& name) {
+    LString path = folder;
+    if (!path.IsEmpty() && path[path.Length()] != '\\')
+        path += '\\';
+    path += name;
+    return path;
+}
+
 LString HomeFolder() {
     const char* home = std::getenv("HOME");
     return home && *home ? FromNativePath(home) : LString();
