@@ -85,14 +85,16 @@ bool AppendInPlace(Interpreter& in, const LString& target) {
     if (NameLength(name) != name.size() || !IsAppendToItself(in.Rest(), name))
         return false;
     TVariables& scope = name[0] == '%' ? in.Scopes.Root() : in.Scopes.Current();
-    if (!scope.MutableValue(name))
+    // Reading the operands changes no variable, so the value stays where it is.
+    LString* value = scope.MutableValue(name);
+    if (!value)
         return false; // the ordinary way raises the error
 
     // The left operand, as EvaluatePrimary would read it.
     in.MarkHere();
     in.NameMark = in.Consumed();
     in.Skip(static_cast<int>(name.size()));
-    long long length = scope.MutableValue(name)->Length();
+    long long length = value->Length();
     // The usual `X=X_a` needs no list of operands.
     LString first;
     std::vector<LString> others;
@@ -109,12 +111,10 @@ bool AppendInPlace(Interpreter& in, const LString& target) {
             others.push_back(std::move(operand));
         }
     }
-    // Reading the operands changed no variable, so the value is still there.
-    LString& value = *scope.MutableValue(name);
-    value.Reserve(static_cast<int>(length));
-    value += first;
+    value->Reserve(static_cast<int>(length));
+    *value += first;
     for (const LString& operand : others)
-        value += operand;
+        *value += operand;
     in.MarkHere();
     return true;
 }

@@ -53,14 +53,7 @@ CommandResult Step(Interpreter& in) {
 } // namespace
 
 CommandResult CommandStep(Interpreter& in) {
-    try {
-        return Step(in);
-    } catch (MError& error) {
-        // Devices, tables and numbers raise errors without a location.
-        if (!error.Located)
-            in.Locate(error);
-        throw;
-    }
+    return AtCurrentPosition(in, [&in] { return Step(in); });
 }
 
 CommandResult CommandLoop(Interpreter& in) {

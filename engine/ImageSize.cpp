@@ -36,20 +36,6 @@ ImageType TypeOf(const LString& path) {
     return ImageType::None;
 }
 
-// Reads up to `count` bytes; the number read, -1 on a read error.
-long ReadSome(platform::File& file, unsigned char* buffer, size_t count) {
-    size_t got = 0;
-    while (got < count) {
-        const long n = file.Read(buffer + got, count - got);
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    return static_cast<long>(got);
-}
-
 int32_t Signed32Le(const unsigned char* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                                 (static_cast<uint32_t>(p[2]) << 16) |
@@ -72,7 +58,7 @@ uint32_t Unsigned32Be(const unsigned char* p) {
 // Each reader gives Known or NotKnown, or Unreadable for a read error.
 ImageSizeResult ReadBmp(platform::File& file, ImageSize& size) {
     unsigned char header[60];
-    const long got = ReadSome(file, header, sizeof header);
+    const long got = platform::ReadFull(file.Fd(), header, sizeof header);
     if (got < 0)
         return ImageSizeResult::Unreadable;
     if (got < static_cast<long>(sizeof header) || header[0] != 'B' || header[1] != 'M')
@@ -86,7 +72,7 @@ ImageSizeResult ReadBmp(platform::File& file, ImageSize& size) {
 
 ImageSizeResult ReadGif(platform::File& file, ImageSize& size) {
     unsigned char header[10];
-    const long got = ReadSome(file, header, sizeof header);
+    const long got = platform::ReadFull(file.Fd(), header, sizeof header);
     if (got < 0)
         return ImageSizeResult::Unreadable;
     if (got < static_cast<long>(sizeof header) || header[0] != 'G' || header[1] != 'I' ||
@@ -104,14 +90,14 @@ bool IsStartOfFrame(unsigned char marker) {
 
 ImageSizeResult ReadJpeg(platform::File& file, ImageSize& size) {
     unsigned char bytes[5];
-    long got = ReadSome(file, bytes, 2);
+    long got = platform::ReadFull(file.Fd(), bytes, 2);
     if (got < 0)
         return ImageSizeResult::Unreadable;
     if (got < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return ImageSizeResult::NotKnown;
     int64_t position = 2;
     for (;;) {
-        got = ReadSome(file, bytes, 4);
+        got = platform::ReadFull(file.Fd(), bytes, 4);
         if (got < 0)
             return ImageSizeResult::Unreadable;
         if (got < 4 || bytes[0] != 0xFF)
@@ -120,7 +106,7 @@ ImageSizeResult ReadJpeg(platform::File& file, ImageSize& size) {
         const unsigned length = Unsigned16Be(bytes + 2);
         position += 4;
         if (IsStartOfFrame(static_cast<unsigned char>(marker))) {
-            got = ReadSome(file, bytes, 5);
+            got = platform::ReadFull(file.Fd(), bytes, 5);
             if (got < 0)
                 return ImageSizeResult::Unreadable;
             if (got < 5)
@@ -141,7 +127,7 @@ ImageSizeResult ReadJpeg(platform::File& file, ImageSize& size) {
 ImageSizeResult ReadPng(platform::File& file, ImageSize& size) {
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     unsigned char header[24];
-    const long got = ReadSome(file, header, sizeof header);
+    const long got = platform::ReadFull(file.Fd(), header, sizeof header);
     if (got < 0)
         return ImageSizeResult::Unreadable;
     if (got < static_cast<long>(sizeof header))

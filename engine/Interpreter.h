@@ -148,4 +148,17 @@ private:
     int& FCounter;
 };
 
+// Runs `operation`; an engine error it raises without a location (devices,
+// tables and numbers raise such errors) is placed at the current position.
+template <typename Operation>
+auto AtCurrentPosition(Interpreter& in, Operation operation) -> decltype(operation()) {
+    try {
+        return operation();
+    } catch (MError& error) {
+        if (!error.Located)
+            in.Locate(error);
+        throw;
+    }
+}
+
 } // namespace Engine

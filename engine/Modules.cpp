@@ -29,16 +29,6 @@ LString ModuleFileName(const LString& name) {
     return name + ".RM";
 }
 
-[[noreturn]] void RaiseUnclosedDefinition(const LString& fileName, int line, int length) {
-    MError error(ErrNotClosed);
-    error.File = fileName;
-    error.Line = line;
-    error.Column = 0;
-    error.Length = length;
-    error.Located = true;
-    throw error;
-}
-
 } // namespace
 
 void SetModuleLoader(ModuleLoader loader) {
@@ -102,17 +92,8 @@ std::unique_ptr<TCode> BuildModule(const LString& fileName, const std::vector<LS
     auto code = std::make_unique<TCode>(fileName, 0);
     const int count = static_cast<int>(lines.size());
     for (int index = 0; index < count; ++index) {
-        const LString& line = lines[index];
-        if (line.IsEmpty() || line.Data()[0] != '&') {
-            code->AddLine(line);
-            continue;
-        }
-        const int start = index;
-        if (!DefineUserTag(fileName, lines, index))
-            RaiseUnclosedDefinition(fileName, start, line.Length());
-        // The definition's lines count for the module's line numbers.
-        for (int k = start; k <= index; ++k)
-            code->AddLine(LString());
+        if (!TakeUserTagDefinition(fileName, lines, index, *code))
+            code->AddLine(lines[index]);
     }
     return code;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EntryState.h"
+#include "engine/SystemNames.h"
 #include "engine/UserTags.h"
 #include "platform/CodePage.h"
 #include "shell/Messages.h"
@@ -17,12 +18,7 @@ bool NextLine(PageScanner& scanner) {
     if (++scanner.Line >= scanner.LineCount)
         return false;
     scanner.RestStart = 0;
-    scanner.LineLength = scanner.Lines[scanner.Line].Length();
     return true;
-}
-
-bool StartsWithAmpersand(const LString& line) {
-    return !line.IsEmpty() && line.Data()[0] == '&';
 }
 
 // A line whose text before its first `>` is "</SCRIPT" in any case.
@@ -52,16 +48,6 @@ bool OpensScript(std::string_view tag, std::string_view name) {
     return false;
 }
 
-[[noreturn]] void RaiseNotClosed(const PageScanner& scanner, int line) {
-    MError error(ErrNotClosed);
-    error.File = scanner.SourceName;
-    error.Line = line;
-    error.Column = 0;
-    error.Length = scanner.Lines[line].Length();
-    error.Located = true;
-    throw error;
-}
-
 // The page position of byte `offset` of a tag's text, which starts after the
 // `<` and goes on to the next line at each CR.
 void PlaceInTag(const PageScanner& scanner, const LString& tag, int offset, MError& error) {
@@ -79,24 +65,15 @@ void RunScriptBlock(PageScanner& scanner, const CancelCheck& cancel) {
     int index = scanner.Line + 1;
     for (;; ++index) {
         if (index >= scanner.LineCount)
-            RaiseNotClosed(scanner, openingLine);
+            RaiseNotClosed(scanner.SourceName, openingLine, scanner.Lines[openingLine].Length());
         const LString& line = scanner.Lines[index];
         if (ClosesScript(line))
             break;
-        if (StartsWithAmpersand(line)) {
-            const int start = index;
-            if (!DefineUserTag(scanner.SourceName, scanner.Lines, index))
-                RaiseNotClosed(scanner, start);
-            // The definition's lines count for the block's line numbers.
-            for (int k = start; k <= index; ++k)
-                code->AddLine(LString());
-            continue;
-        }
-        code->AddLine(line);
+        if (!TakeUserTagDefinition(scanner.SourceName, scanner.Lines, index, *code))
+            code->AddLine(line);
     }
     scanner.ScriptCode = std::move(code);
     scanner.Line = index;
-    scanner.LineLength = scanner.Lines[index].Length();
     scanner.RestStart = static_cast<int>(scanner.Lines[index].View().find('>')) + 1;
     Run(*scanner.ScriptCode, LString(), {}, cancel);
 }
@@ -121,7 +98,7 @@ void RunUserTag(PageScanner& scanner, const CancelCheck& cancel, TCode& code, co
             throw EInternalError();
     } catch (MError& error) {
         // The tag's code asked for its errors to be shown on the tag.
-        if (State().Scopes.Current().Get("$SHOWUSERTAG")) {
+        if (State().Scopes.Current().Get(ShowUserTagVariable)) {
             error.File = scanner.SourceName;
             error.Line = scanner.TagLine;
             error.Column = scanner.TagColumn;
@@ -180,7 +157,6 @@ void CompilePage(PageScanner& scanner, CancelCheck cancel) {
         return;
     scanner.Line = 0;
     scanner.RestStart = 0;
-    scanner.LineLength = scanner.Lines[0].Length();
     LString tag;
     while (ReadToTag(scanner, tag)) {
         if (cancel && cancel())

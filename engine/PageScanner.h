@@ -21,10 +21,9 @@ struct PageScanner {
 
     const std::vector<LString>& Lines;
     int LineCount;
-    int Line = 0;       // the current line
-    int RestStart = 0;  // where the rest of the current line, not yet scanned, begins
-    int LineLength = 0; // of the current line
-    Device& Output;     // where the page's text is copied
+    int Line = 0;      // the current line
+    int RestStart = 0; // where the rest of the current line, not yet scanned, begins
+    Device& Output;    // where the page's text is copied
     std::unique_ptr<TCode> ScriptCode; // of the last script block
     LString SourceName;                // the file of code objects and errors
 

@@ -8,9 +8,6 @@
 
 // The one-letter functions and system variables.
 namespace Engine {
-namespace {
-
-} // namespace
 
 LString FunctionExtract(Interpreter& in) {
     const LString text = TextArgument(in);

@@ -40,20 +40,11 @@ void ParseTagAttributes(const LString& text, std::vector<LString>& values, LStri
 
     // The trailing spaces are dropped and the leading ones skipped, so that
     // offsets still count from the start of `text`.
-    int end = text.Length();
-    while (end > 0 && text.Data()[end - 1] == ' ')
-        --end;
-    in.LoadText(LString(text.Data(), end));
+    in.LoadText(text.TrimRight());
     while (in.NextIs(' '))
         in.Skip();
     in.MarkHere();
-    try {
-        ReadAttributes(in, values, names);
-    } catch (MError& error) {
-        if (!error.Located)
-            in.Locate(error);
-        throw;
-    }
+    AtCurrentPosition(in, [&] { ReadAttributes(in, values, names); });
 }
 
 } // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/UserTags.h"
 
+#include "engine/Errors.h"
 #include "platform/CodePage.h"
 
 #include <memory>
@@ -49,6 +50,28 @@ bool DefineUserTag(const LString& sourceName, const std::vector<LString>& lines,
     Tags().emplace_back(tagName, std::move(code));
     index = at;
     return true;
+}
+
+bool TakeUserTagDefinition(const LString& sourceName, const std::vector<LString>& lines, int& index,
+                           TCode& code) {
+    if (!StartsWithAmpersand(lines[index]))
+        return false;
+    const int start = index;
+    if (!DefineUserTag(sourceName, lines, index))
+        RaiseNotClosed(sourceName, start, lines[start].Length());
+    for (int k = start; k <= index; ++k)
+        code.AddLine(LString());
+    return true;
+}
+
+void RaiseNotClosed(const LString& fileName, int line, int length) {
+    MError error(ErrNotClosed);
+    error.File = fileName;
+    error.Line = line;
+    error.Column = 0;
+    error.Length = length;
+    error.Located = true;
+    throw error;
 }
 
 TCode* FindUserTag(std::string_view name) {

@@ -26,18 +26,6 @@ TableStore& Tables(Interpreter& in) {
     return *store;
 }
 
-// Table errors come without a location; they are placed here.
-template <typename Operation>
-auto AtCurrentPosition(Interpreter& in, Operation operation) -> decltype(operation()) {
-    try {
-        return operation();
-    } catch (MError& error) {
-        if (!error.Located)
-            in.Locate(error);
-        throw;
-    }
-}
-
 Place Resolve(Interpreter& in, const LString& reference) {
     const std::string_view text = reference.View();
     if (text.empty())

@@ -20,7 +20,7 @@ ModuleFileCache::ModuleFileCache() {
         const LString path = Engine::ModuleFilePath(name);
         UiHost::OpenDocument document;
         if (Ui().FindOpenDocument(path, document))
-            return Engine::LoadModule(name);
+            return Engine::BuildModule(name + ".RM", Engine::SplitLines(document.text.View()));
         SetCurrentDir(Engine::ModuleFolder(name));
         return Engine::BuildModule(name + ".RM", LinesOf(path));
     });
