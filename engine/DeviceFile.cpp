@@ -62,7 +62,6 @@ void DeviceFile::SetLineEnd(int saveStyle) {
 }
 
 void DeviceFile::SetCharacterSet(const LString& name) {
-    FCharacterSet = name;
     FReadTable.Clear();
     FWriteTable.Clear();
     if (name.IsEmpty() || name == GetConfig("CharSet"))
@@ -72,11 +71,6 @@ void DeviceFile::SetCharacterSet(const LString& name) {
         return;
     FWriteTable = InvertTable(table);
     FReadTable = std::move(table);
-}
-
-void DeviceFile::SetTables(LString readTable, LString writeTable) {
-    FReadTable = std::move(readTable);
-    FWriteTable = std::move(writeTable);
 }
 
 void DeviceFile::Write(std::string_view text) {

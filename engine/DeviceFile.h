@@ -17,8 +17,6 @@ public:
     // configuration's CharSet, else the set's ".chs" table of the program
     // folder (none when it is missing or unreadable).
     void SetCharacterSet(const LString& name);
-    // Recoding tables (256 bytes each, or empty for none).
-    void SetTables(LString readTable, LString writeTable);
 
     // Raises MError 6 when the write fails.
     void Write(std::string_view text) override;
@@ -29,9 +27,6 @@ public:
     // Closes the file; false when the close failed.
     bool Finish() noexcept override;
 
-    const LString& LineEnd() const { return FLineEnd; }
-    const LString& CharacterSet() const { return FCharacterSet; }
-
 private:
     LString ReadLine();
     LString ReadCharacter();
@@ -40,7 +35,6 @@ private:
     platform::File FFile;
     bool FAtEnd = false;
     LString FLineEnd = "\r\n";
-    LString FCharacterSet;
     LString FReadTable;
     LString FWriteTable;
 };

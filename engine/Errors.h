@@ -2,7 +2,6 @@
 
 #include "engine/LString.h"
 
-#include <climits>
 #include <exception>
 
 // The program's generic failure: a std::exception carrying its message text
@@ -49,8 +48,6 @@ enum ErrorCode {
 // An engine error, located in a file by 0-based line and column.
 class MError : public Exception {
 public:
-    static constexpr int RestOfLine = INT_MAX;
-
     // The message is Mes(100001 + code), then " (" + extra + ")" when extra is
     // given; for code 6 the extra text is the description of the last
     // operating-system error.
