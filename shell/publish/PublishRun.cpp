@@ -307,7 +307,7 @@ void PublishRun::CollectLocalFiles() {
     const LString dest = FProject.GetDestFolder();
     for (const Output& output : outputs) {
         LocalFile file;
-        if (!IsSafeOutputName(output.name) || !RemoteNameFor(output.name, file.Remote)) {
+        if (!RemoteNameFor(output.name, file.Remote)) {
             ++FResult.Refused;
             if (FEvents.Log)
                 FEvents.Log(StepText("FtpUnsafeRemoteName") + ": " + output.name);
