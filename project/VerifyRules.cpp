@@ -1,6 +1,7 @@
 #include "project/VerifyRules.h"
 
 #include "engine/Errors.h"
+#include "engine/TextLines.h"
 #include "platform/FileSystem.h"
 #include "shell/Config.h"
 #include "shell/MessageFormat.h"
@@ -23,23 +24,6 @@ bool IsName(std::string_view word) {
     return !word.empty() && std::all_of(word.begin(), word.end(), IsNameByte);
 }
 
-std::vector<LString> SplitLines(const LString& text) {
-    std::vector<LString> lines;
-    const std::string_view t = text.View();
-    size_t start = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] != '\r' && t[i] != '\n')
-            continue;
-        lines.emplace_back(t.substr(start, i - start));
-        if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < t.size())
-        lines.emplace_back(t.substr(start));
-    return lines;
-}
-
 } // namespace
 
 LinkAttributes LinkAttributes::Load(const LString& path) {
@@ -55,7 +39,7 @@ LinkAttributes LinkAttributes::LoadFromProgramFolder() {
 
 LinkAttributes LinkAttributes::Parse(const LString& text, const LString& fileName) {
     LinkAttributes rules;
-    const std::vector<LString> lines = SplitLines(text);
+    const std::vector<LString> lines = Engine::SplitLines(text.View());
     for (size_t i = 0; i < lines.size(); ++i) {
         LString line = lines[i];
         line.ControlsToSpaces();

@@ -1,6 +1,7 @@
 #include "shell/LineStore.h"
 
 #include "engine/Errors.h"
+#include "engine/TextLines.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -22,21 +23,7 @@ bool HasName(const LString& line) {
 void LineStore::SetText(const LString& text) {
     FLines.clear();
     FSorted = false;
-    const std::string_view v = text.View();
-    size_t start = 0;
-    size_t i = 0;
-    while (i < v.size()) {
-        const char c = v[i];
-        if (c == '\r' || c == '\n') {
-            FLines.emplace_back(v.substr(start, i - start));
-            if (c == '\r' && i + 1 < v.size() && v[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-        ++i;
-    }
-    if (start < v.size())
-        FLines.emplace_back(v.substr(start));
+    FLines = Engine::SplitLines(text.View());
 }
 
 LString LineStore::Text() const {
