@@ -77,23 +77,9 @@ bool HeadlessUi::OpenWithAssociatedProgram(const LString& target, const LString&
     return false;
 }
 
-LString HeadlessUi::ChooseSaveFile(const SaveFileRequest& request) {
-    return LString();
-}
-
-void HeadlessUi::ProjectModifiedChanged(bool modified) {}
-
-void HeadlessUi::RenameDocuments(const LString& oldName, const LString& newName) {}
-
-void HeadlessUi::SetAlignButtons(int alignment) {}
-
 bool HeadlessUi::PollBreak() {
     return platform::InterruptPending();
 }
-
-void HeadlessUi::ShowPosition(const LString& file, int line, int column, int length) {}
-
-void HeadlessUi::SetConsoleCommandMode(bool on) {}
 
 bool HeadlessUi::ChooseColor(unsigned& colour) {
     return false;
@@ -126,10 +112,6 @@ bool HeadlessUi::ActiveDocumentName(LString& fileName) {
     return false;
 }
 
-UiHost::PasswordAnswer HeadlessUi::AskPassword(const LString& connection, const LString& login,
-                                               SecretText& password) {
-    return PasswordAnswer::Unavailable;
-}
 void HeadlessUi::ClearResults() {
     FResults.clear();
 }
@@ -138,4 +120,3 @@ void HeadlessUi::AddResult(const TPosLength& result) {
     FResults.push_back(result);
 }
 
-void HeadlessUi::ShowFirstResult() {}

@@ -26,22 +26,14 @@ public:
     LString BrowseForFolder(const LString& title, const LString& start) override;
     bool OpenWithAssociatedProgram(const LString& target, const LString& folder,
                                    int& error) override;
-    // There is no dialog: saving is cancelled, so a new project cannot be
-    // created headless. There are no documents or project window to tell.
-    LString ChooseSaveFile(const SaveFileRequest& request) override;
-    void ProjectModifiedChanged(bool modified) override;
-    void RenameDocuments(const LString& oldName, const LString& newName) override;
-    // Nobody can be asked: the password must come from elsewhere.
-    PasswordAnswer AskPassword(const LString& connection, const LString& login,
-                               SecretText& password) override;
-    // There are no alignment buttons.
-    void SetAlignButtons(int alignment) override;
+    // UiHost's defaults hold for the rest: there is no dialog, so saving is
+    // cancelled (a new project cannot be created headless) and no password
+    // can be asked for (it must come from elsewhere); no document is ever
+    // open, and there are no project window, alignment buttons, console
+    // window or place to show.
+
     // True once SIGINT arrived (the flag stays set, so the run ends with 130).
     bool PollBreak() override;
-    // No document is ever open, there is no window to show a place in and
-    // no console window.
-    void ShowPosition(const LString& file, int line, int column, int length) override;
-    void SetConsoleCommandMode(bool on) override;
 
     // Every dialog counts as cancelled; the tag case is the configuration's
     // TagCaseUpper (default Yes); no document is active.
@@ -57,7 +49,6 @@ public:
     // The results list is kept for the sub-command to print.
     void ClearResults() override;
     void AddResult(const TPosLength& result) override;
-    void ShowFirstResult() override;
     const std::vector<TPosLength>& Results() const { return FResults; }
 
 private:
