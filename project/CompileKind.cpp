@@ -33,10 +33,6 @@ CompileKind CompileKindOf(const LString& path) {
     return CompileKind::Other;
 }
 
-bool IsTextKind(CompileKind kind) {
-    return kind != CompileKind::Other;
-}
-
 int CompileKindMessage(CompileKind kind) {
     return kind == CompileKind::MacroSource || kind == CompileKind::Module ? MesCompiling
                                                                            : MesCopying;

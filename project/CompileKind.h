@@ -15,9 +15,6 @@ enum class CompileKind {
 // extensions ZMT, CSS or TXT, and RM (without regard to case).
 CompileKind CompileKindOf(const LString& path);
 
-// The kinds whose output is made of lines (all but Other).
-bool IsTextKind(CompileKind kind);
-
 // The message the progress label starts with: 67 (compiling) for macro
 // sources and modules, 66 (copying) for the others.
 int CompileKindMessage(CompileKind kind);

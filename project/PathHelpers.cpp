@@ -11,17 +11,17 @@
 
 namespace {
 
-std::vector<std::string_view> SplitAtBackslashes(std::string_view path) {
+std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     size_t start = 0;
     for (;;) {
-        const size_t slash = path.find('\\', start);
-        if (slash == std::string_view::npos) {
-            parts.push_back(path.substr(start));
+        const size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.push_back(text.substr(start));
             return parts;
         }
-        parts.push_back(path.substr(start, slash - start));
-        start = slash + 1;
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
     }
 }
 
@@ -62,20 +62,6 @@ void SplitAtLastDot(std::string_view text, std::string_view& base, std::string_v
     }
 }
 
-std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = text.find(separator, start);
-        if (at == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
 LString Join(const std::vector<std::string_view>& parts, size_t first) {
     LString result;
     for (size_t i = first; i < parts.size(); ++i) {
@@ -98,8 +84,8 @@ LString RelativePath(const LString& target, const LString& base) {
     // A folder given with its closing backslash names the same folder.
     if (!b.empty() && b.back() == '\\')
         b.remove_suffix(1);
-    const std::vector<std::string_view> targetParts = SplitAtBackslashes(t);
-    const std::vector<std::string_view> baseParts = SplitAtBackslashes(b);
+    const std::vector<std::string_view> targetParts = SplitAt(t, '\\');
+    const std::vector<std::string_view> baseParts = SplitAt(b, '\\');
     size_t i = 0; // 0-based index of the first differing component
     while (i < targetParts.size() && i < baseParts.size() &&
            platform::EqualNoCase(targetParts[i], baseParts[i]))
@@ -118,11 +104,11 @@ LString AbsolutePath(const LString& path, const LString& base) {
     LString result = base;
     if (result.Length() > 0 && result[result.Length()] == '\\' && result.Length() > 1)
         result.Delete(result.Length(), 1);
-    for (const std::string_view component : SplitAtBackslashes(p)) {
+    for (const std::string_view component : SplitAt(p, '\\')) {
         if (component == "." || component.empty())
             continue;
         if (component == "..") {
-            const std::vector<std::string_view> parts = SplitAtBackslashes(result.View());
+            const std::vector<std::string_view> parts = SplitAt(result.View(), '\\');
             if (parts.size() > 1) {
                 const size_t slash = result.View().find_last_of('\\');
                 result = LString(result.View().substr(0, slash));
@@ -148,7 +134,7 @@ LString EntryFilePath(const LString& path, const LString& projectFolder) {
 LString RealCasePath(const LString& path) {
     if (path.IsEmpty())
         return path;
-    const std::vector<std::string_view> parts = SplitAtBackslashes(path.View());
+    const std::vector<std::string_view> parts = SplitAt(path.View(), '\\');
     LString result = parts.size() == 1 ? LString(".") : LString(parts[0]);
     for (size_t i = parts.size() == 1 ? 0 : 1; i < parts.size(); ++i) {
         LString folder = result;
