@@ -191,7 +191,7 @@ bool CurlFtpClient::QuoteCommand(FtpCommand command, const std::string& text, LS
     const CURLcode code = Perform(Kind::Quote, std::string(), quote.get(), nullptr);
     if (code != CURLE_OK)
         return Fail(command, Describe(code));
-    const std::string reply = FReplyLines.empty() ? std::string() : FReplyLines.back();
+    const std::string reply = FFinalReply;
     const int replyCode = FtpReplyCode(reply);
     if (replyCode < 200 || replyCode > 299)
         return Fail(command, MesName("FtpRefused") + ": " + CleanReplyLine(reply));
@@ -238,7 +238,7 @@ CURLcode CurlFtpClient::Perform(Kind kind, const std::string& path, curl_slist* 
     FAbort = false;
     FRepliesReceived = 0;
     FControlConnects = 0;
-    FReplyLines.clear();
+    FFinalReply.clear();
     FListRest.clear();
     FUpload = upload;
     FLastSent = -1;
@@ -302,9 +302,9 @@ LString CurlFtpClient::Describe(CURLcode code) const {
     }
     text += ": ";
     text += FErrorText[0] ? LString(FErrorText) : LString(curl_easy_strerror(code));
-    if (!FReplyLines.empty() && code != CURLE_ABORTED_BY_CALLBACK) {
+    if (!FFinalReply.empty() && code != CURLE_ABORTED_BY_CALLBACK) {
         text += " (";
-        text += CleanReplyLine(FReplyLines.back());
+        text += CleanReplyLine(FFinalReply);
         text += ")";
     }
     return WithoutPassword(text);
@@ -332,7 +332,7 @@ size_t CurlFtpClient::OnHeader(char* data, size_t size, size_t count, void* self
     if (client.FKind == Kind::Connect && FtpReplyCode(reply) == 234)
         client.FUsesTls = true;
     client.FLastReply = CleanReplyLine(reply);
-    client.FReplyLines.push_back(std::move(reply));
+    client.FFinalReply = std::move(reply);
     try {
         client.Status(client.FLastReply);
     } catch (...) {

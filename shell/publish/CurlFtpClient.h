@@ -96,7 +96,7 @@ private:
     Kind FKind = Kind::Connect;
     int FRepliesReceived = 0;
     int FControlConnects = 0;
-    std::vector<std::string> FReplyLines;
+    std::string FFinalReply; // the command's last final reply line; empty: none yet
     std::string FListRest;
     platform::File* FUpload = nullptr;
     curl_off_t FLastSent = -1;
