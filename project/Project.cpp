@@ -48,14 +48,6 @@ void SplitFilePath(const LString& path, LString& folder, LString& name) {
     name = LString(p.substr(slash + 1));
 }
 
-// The absolute folder `destination` names, relative to `projectFolder`.
-LString ResolveDestination(const LString& projectFolder, const LString& destination) {
-    CurrentFolderGuard guard;
-    SetCurrentDir(projectFolder);
-    SetCurrentDir(destination);
-    return platform::CurrentFolder();
-}
-
 using FileIdentity = std::pair<uint64_t, uint64_t>;
 
 bool IdentityOf(const LString& path, FileIdentity& identity) {
@@ -234,7 +226,9 @@ void TProject::SetDestination(const LString& destination) {
         SetCurrentDir(FProjectFolder);
         if (!destination.IsEmpty())
             MakePath(destination);
-        folder = ResolveDestination(FProjectFolder, destination);
+        // The absolute folder it names, relative to the project folder.
+        SetCurrentDir(destination);
+        folder = platform::CurrentFolder();
     }
     FData.destination = destination;
     FDestFolder = folder;
