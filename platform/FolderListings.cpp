@@ -14,6 +14,13 @@
 #include <vector>
 
 namespace platform {
+
+bool listings::NameBefore(const std::string& a, const std::string& b) {
+    const CodePage& page = CodePage::Current();
+    const int c = CompareNoCase(page.FromUtf8(a), page.FromUtf8(b));
+    return c != 0 ? c < 0 : a < b;
+}
+
 namespace {
 
 // What tells that a folder changed: its identity and its change time.
@@ -61,12 +68,8 @@ struct Listing {
         if (!names.insert(name).second)
             return;
         std::vector<std::string>& spellings = byKey[KeyOf(name)];
-        const CodePage& page = CodePage::Current();
-        const auto before = [&](const std::string& a, const std::string& b) {
-            const int c = CompareNoCase(page.FromUtf8(a), page.FromUtf8(b));
-            return c != 0 ? c < 0 : a < b;
-        };
-        spellings.insert(std::upper_bound(spellings.begin(), spellings.end(), name, before), name);
+        spellings.insert(
+            std::upper_bound(spellings.begin(), spellings.end(), name, listings::NameBefore), name);
     }
 
     void Remove(const std::string& name) {

@@ -9,6 +9,10 @@
 
 namespace platform::listings {
 
+// The program's order of native (UTF-8) names: by the code page without
+// regard to case, then by their bytes.
+bool NameBefore(const std::string& a, const std::string& b);
+
 // Answers the lookup of `nameUtf8` in the native `folder` from its listing
 // when a scope is active: true when it answered, with `present` telling
 // whether the folder holds the name in some letter case (then `found` is

@@ -57,8 +57,6 @@ bool LexistsNative(const std::string& native) {
     return ::lstat(native.c_str(), &st) == 0;
 }
 
-// The entry of `folder` whose name equals `name` without regard to case:
-// the exact spelling when present, else the first in the program's order.
 bool IsAscii(std::string_view text) {
     for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -66,6 +64,8 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
+// The entry of `folder` whose name equals `name` without regard to case:
+// the exact spelling when present, else the first in the program's order.
 // `openError` receives the errno when the folder cannot be read.
 bool FindNoCase(const std::string& folder, std::string_view nameUtf8, std::string& found,
                 int* openError = nullptr) {
@@ -99,10 +99,7 @@ bool FindNoCase(const std::string& folder, std::string_view nameUtf8, std::strin
     ::closedir(dir);
     if (matches.empty())
         return false;
-    std::sort(matches.begin(), matches.end(), [&](const std::string& a, const std::string& b) {
-        const int c = CompareNoCase(page.FromUtf8(a), page.FromUtf8(b));
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(matches.begin(), matches.end(), listings::NameBefore);
     found = matches.front();
     return true;
 }
