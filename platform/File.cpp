@@ -155,12 +155,6 @@ int64_t File::Size() const {
     return st.st_size;
 }
 
-bool File::Sync() {
-    if (Ops().Fsync(FFd) != 0)
-        return FailFromErrno(errno, FNative);
-    return true;
-}
-
 bool File::Close() {
     if (FFd < 0)
         return true;

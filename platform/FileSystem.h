@@ -161,7 +161,6 @@ public:
     bool Seek(int64_t offset);
     int64_t Position() const;
     int64_t Size() const;
-    bool Sync();
     // Closes; a failed close is reported.
     bool Close();
 
