@@ -1,8 +1,13 @@
 #pragma once
 
 // Sub-commands of the zimra executable. Each receives the arguments after
-// the sub-command's name and returns the process exit code: 0 success, 1 the
-// job reported an error, 2 bad usage, 130 after SIGINT.
+// the sub-command's name and returns the process exit code.
+constexpr int ExitSuccess = 0;
+constexpr int ExitError = 1; // the job reported an error (or findings)
+constexpr int ExitUsage = 2;
+constexpr int ExitInterrupted = 130; // after SIGINT
+
+// Prints the message and the usage; returns ExitUsage.
 int UsageError(const char* message);
 
 int RunCommand(int argc, char** argv);     // run 'LINE' | run -f FILE.rm [LABEL]

@@ -62,6 +62,14 @@ void ReportFailure(const Exception& error) {
     std::fprintf(stderr, "zimra: %s\n", FailureText(error).c_str());
 }
 
+void ReportFailure(const std::exception& error) {
+    std::fprintf(stderr, "zimra: %s\n", error.what());
+}
+
+void PrintErrorLine(const LString& text) {
+    std::fprintf(stderr, "%s\n", TerminalText(text).c_str());
+}
+
 std::string FailureText(const Exception& error) {
     const LString& message = error.Message();
     const auto* failure = dynamic_cast<const EDos*>(&error);

@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,10 @@ void ReportEngineError(const MError& error, const SourceLookup& lookup);
 void ReportLineError(const MError& error, const LString& line);
 // Any other failure: "zimra: message".
 void ReportFailure(const Exception& error);
+// A failure from outside the program's own errors (memory, the library).
+void ReportFailure(const std::exception& error);
+// A line of program text on standard error.
+void PrintErrorLine(const LString& text);
 // A failure's message for the terminal, with the path of an operating-system
 // failure in native form.
 std::string FailureText(const Exception& error);

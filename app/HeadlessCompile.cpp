@@ -1,5 +1,6 @@
 #include "app/HeadlessCompile.h"
 
+#include "app/Commands.h"
 #include "app/ErrorReport.h"
 #include "app/ShownPath.h"
 #include "engine/Modules.h"
@@ -21,15 +22,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr int ExitSuccess = 0;
-constexpr int ExitError = 1;
-constexpr int ExitInterrupted = 130;
-
-void PrintLine(const LString& text) {
-    const std::string line = TerminalText(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
 
 bool IsModuleCodeName(std::string_view file) {
     return file.size() > 3 && platform::EqualNoCase(file.substr(file.size() - 3), ".RM");
@@ -53,7 +45,7 @@ public:
         for (int i = 0; i < shownOutput.Length(); ++i)
             if (bytes[i] == '\\')
                 bytes[i] = '/';
-        PrintLine(FormatMes(MesName(KeyOf(outcome)), shownSource, shownOutput));
+        PrintErrorLine(FormatMes(MesName(KeyOf(outcome)), shownSource, shownOutput));
     }
     bool TakeCancelPress() override { return platform::InterruptPending(); }
     bool ConfirmCancel() override { return true; }
@@ -130,7 +122,7 @@ void PrintSummary(const CompileCounts& counts, std::chrono::steady_clock::durati
     };
     LString text;
     if (FormatInserts(MesName("MakeSummary"), args, 7, text))
-        PrintLine(text);
+        PrintErrorLine(text);
 }
 
 } // namespace

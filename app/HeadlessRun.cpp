@@ -1,5 +1,6 @@
 #include "app/HeadlessRun.h"
 
+#include "app/Commands.h"
 #include "app/ErrorReport.h"
 #include "app/HeadlessTables.h"
 #include "engine/Engine.h"
@@ -8,13 +9,6 @@
 
 #include <cstdio>
 #include <exception>
-
-namespace {
-
-constexpr int ExitError = 1;
-constexpr int ExitInterrupted = 130;
-
-} // namespace
 
 int RunHeadless(const HeadlessRunBody& body, const EngineErrorReport& report) {
     platform::InstallInterruptHandler();
@@ -44,7 +38,7 @@ int RunHeadless(const HeadlessRunBody& body, const EngineErrorReport& report) {
     } catch (const std::exception& error) {
         Engine::ResetDevices();
         std::fflush(stdout);
-        std::fprintf(stderr, "zimra: %s\n", error.what());
+        ReportFailure(error);
         status = ExitError;
     }
     std::fflush(stdout);
@@ -53,7 +47,7 @@ int RunHeadless(const HeadlessRunBody& body, const EngineErrorReport& report) {
         status = ExitError;
     if (status == 0 && platform::TakeInterrupt()) {
         // Ctrl+C during the last command, after the last poll.
-        std::fprintf(stderr, "%s\n", TerminalText(Mes(100001 + Engine::ErrCancelled)).c_str());
+        PrintErrorLine(Mes(100001 + Engine::ErrCancelled));
         status = ExitInterrupted;
     }
     if (!tables.SaveAtExit() && status == 0)

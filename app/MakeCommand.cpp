@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int ExitError = 1;
-
 int Compile(int argc, char** argv, bool make) {
     if (argc != 1 || argv[0][0] == 0 || argv[0][0] == '-')
         return UsageError(make ? "make takes one project file" : "build takes one project file");
@@ -39,7 +37,7 @@ int Compile(int argc, char** argv, bool make) {
         } catch (const Exception& error) {
             ReportFailure(error);
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "zimra: %s\n", error.what());
+            ReportFailure(error);
         }
         if (!tables.SaveAtExit() && status == 0)
             status = ExitError;

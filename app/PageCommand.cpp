@@ -39,13 +39,13 @@ int PageCommand(int argc, char** argv) {
     if (argc != 1)
         return UsageError("page takes one macro source file");
     if (!LoadProgramFiles())
-        return 1;
+        return ExitError;
     const std::string shown = argv[0];
     const LString path = platform::AbsoluteProgramPath(platform::FromNativePath(shown));
     LString text;
     if (!platform::ReadWholeFile(path, text)) {
         ReportFailure(EDos(LString(platform::CodePage::Current().FromUtf8(shown))));
-        return 1;
+        return ExitError;
     }
     const std::vector<LString> lines = Engine::SplitLines(text.View());
     const LString sourceName = platform::ExtractName(path);

@@ -11,20 +11,9 @@
 #include "shell/publish/Netrc.h"
 #include "shell/publish/PublishJob.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-namespace {
-
-void PrintLine(const LString& line) {
-    const std::string text = platform::CodePage::Current().ToUtf8(line.View());
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
-}
-
-} // namespace
 
 int PublishCommand(int argc, char** argv) {
     std::vector<const char*> positional;
@@ -49,7 +38,7 @@ int PublishCommand(int argc, char** argv) {
     if (positional.size() != 2 || positional[0][0] == 0 || positional[1][0] == 0)
         return UsageError("publish takes a project file and a connection's description");
     if (!LoadProgramFiles())
-        return 1;
+        return ExitError;
     platform::InstallInterruptHandler();
 
     const platform::CodePage& page = platform::CodePage::Current();
@@ -59,7 +48,7 @@ int PublishCommand(int argc, char** argv) {
     job.Choice = choice;
     job.Make = [make] { return MakeProjectForPublish(make); };
     job.PollCancel = [] { return platform::InterruptPending(); };
-    job.Log = PrintLine;
+    job.Log = PrintErrorLine;
     job.Describe = [&page](const Exception& error) {
         return LString(page.FromUtf8(FailureText(error)));
     };

@@ -16,7 +16,7 @@ int RunCommand(int argc, char** argv) {
     if (argc != 1)
         return UsageError("run takes one line of macro code");
     if (!LoadProgramFiles())
-        return 1;
+        return ExitError;
     const LString line(platform::CodePage::Current().FromUtf8(argv[0]));
     return RunHeadless(
         [&line](const Engine::CancelCheck& cancel) { Engine::RunLine(line, cancel); },

@@ -26,7 +26,7 @@ int RunModuleFile(int argc, char** argv) {
     if (name.size() <= 3 || !platform::EqualNoCase(name.substr(name.size() - 3), ".RM"))
         return UsageError("run -f takes a module file (.rm)");
     if (!LoadProgramFiles())
-        return 1;
+        return ExitError;
     const LString module(name.substr(0, name.size() - 3));
     const LString label =
         argc == 2 ? LString(platform::CodePage::Current().FromUtf8(argv[1])) : LString();

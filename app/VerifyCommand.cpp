@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr int ExitFindings = 1;
-constexpr int ExitInterrupted = 130;
-
 // Progress on standard error, one line per checked page; Ctrl+C stops the
 // run after the current page.
 class TerminalProgress : public VerifyProgress {
@@ -42,7 +39,7 @@ public:
         const LString line = FormatMes(MesName("VerifyChecking"),
                                        LString(platform::CodePage::Current().FromUtf8(
                                            FDisplay.OfEntry(sourcePath, FProjectFolder))));
-        std::fprintf(stderr, "%s\n", TerminalText(line).c_str());
+        PrintErrorLine(line);
     }
     bool CancelRequested() override { return platform::InterruptPending(); }
 
@@ -95,19 +92,19 @@ int Verify(const char* projectArgument, bool quiet) {
                                    LString(verifier.UnreferencedCount())))
                 .c_str());
         if (!completed) {
-            std::fprintf(stderr, "%s\n", TerminalText(MesName("VerifyCancelled")).c_str());
+            PrintErrorLine(MesName("VerifyCancelled"));
             status = ExitInterrupted;
         } else if (verifier.ErrorCount() > 0 || verifier.UnreferencedCount() > 0) {
-            status = ExitFindings;
+            status = ExitError;
         }
     } catch (const Exception& error) {
         std::fflush(stdout);
         ReportFailure(error, display);
-        status = ExitFindings;
+        status = ExitError;
     } catch (const std::exception& error) {
         std::fflush(stdout);
-        std::fprintf(stderr, "zimra: %s\n", error.what());
-        status = ExitFindings;
+        ::ReportFailure(error);
+        status = ExitError;
     }
     CloseCurrentProject();
     SetUi(nullptr);
@@ -130,7 +127,7 @@ int VerifyCommand(int argc, char** argv) {
     if (!project)
         return UsageError("verify takes one project file (and --quiet)");
     if (!LoadProgramFiles())
-        return ExitFindings;
+        return ExitError;
     platform::InstallInterruptHandler();
     Engine::Initialize();
     return Verify(project, quiet);

@@ -33,7 +33,7 @@ void PrintUsage(std::FILE* stream) {
 
 int Usage() {
     PrintUsage(stderr);
-    return 2;
+    return ExitUsage;
 }
 
 } // namespace
