@@ -3,6 +3,7 @@
 #include "app/Commands.h"
 #include "app/ErrorReport.h"
 #include "app/ShownPath.h"
+#include "app/SourceLookup.h"
 #include "engine/Modules.h"
 #include "engine/TextLines.h"
 #include "platform/CodePage.h"
@@ -22,10 +23,6 @@
 #include <string_view>
 
 namespace {
-
-bool IsModuleCodeName(std::string_view file) {
-    return file.size() > 3 && platform::EqualNoCase(file.substr(file.size() - 3), ".RM");
-}
 
 // The progress of a compile printed on standard error; Ctrl+C is the
 // Cancel button, and pressing it is the confirmation.
@@ -86,19 +83,12 @@ private:
     // The file an engine error names: a module's code is named by its file
     // name (name + ".RM"), a page by its project file name.
     bool LookUp(const LString& file, int line, LString& text, std::string& shownName) const {
-        const std::string_view name = file.View();
-        const LString path = IsModuleCodeName(name)
-                                 ? Engine::ModuleFilePath(LString(name.substr(0, name.size() - 3)))
+        LString module;
+        const LString path = ModuleNameOf(file.View(), module)
+                                 ? Engine::ModuleFilePath(module)
                                  : EntryFilePath(file, FProjectFolder);
         shownName = FShown.Of(path);
-        LString contents;
-        if (!platform::ReadWholeFile(path, contents))
-            return false;
-        const std::vector<LString> lines = Engine::SplitLines(contents.View());
-        if (line < 0 || line >= static_cast<int>(lines.size()))
-            return false;
-        text = lines[static_cast<size_t>(line)];
-        return true;
+        return ReadSourceLine(path, line, text);
     }
 
     const ShownPath& FShown;

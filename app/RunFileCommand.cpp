@@ -21,13 +21,11 @@ int RunModuleFile(int argc, char** argv) {
         return UsageError("run -f takes a module file and an optional label");
     const std::string shown = argv[0];
     const LString path = platform::AbsoluteProgramPath(platform::FromNativePath(shown));
-    const LString fileName = platform::ExtractName(path);
-    const std::string_view name = fileName.View();
-    if (name.size() <= 3 || !platform::EqualNoCase(name.substr(name.size() - 3), ".RM"))
+    LString module;
+    if (!ModuleNameOf(platform::ExtractName(path).View(), module))
         return UsageError("run -f takes a module file (.rm)");
     if (!LoadProgramFiles())
         return ExitError;
-    const LString module(name.substr(0, name.size() - 3));
     const LString label =
         argc == 2 ? LString(platform::CodePage::Current().FromUtf8(argv[1])) : LString();
     Engine::NoProjectAccess().SetFolder(platform::ExtractFolder(path));

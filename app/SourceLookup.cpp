@@ -1,5 +1,6 @@
 #include "app/SourceLookup.h"
 
+#include "app/ShownPath.h"
 #include "engine/Modules.h"
 #include "engine/TextLines.h"
 #include "platform/CodePage.h"
@@ -27,15 +28,24 @@ SourceLookup MakeSourceLookup(LString mainFile, std::string mainShown,
             shownName = mainShown;
             return !file.IsEmpty() && LineOf(mainLines, line, text);
         }
-        // A module's code is named by its file name, name + ".RM".
-        const std::string_view name = file.View();
-        if (name.size() < 3 || !platform::EqualNoCase(name.substr(name.size() - 3), ".RM"))
+        LString module;
+        if (!ModuleNameOf(file.View(), module))
             return false;
-        const LString path = Engine::ModuleFilePath(LString(name.substr(0, name.size() - 3)));
-        shownName = platform::NativePath(path);
-        LString contents;
-        if (!platform::ReadWholeFile(path, contents))
-            return false;
-        return LineOf(Engine::SplitLines(contents.View()), line, text);
+        const LString path = Engine::ModuleFilePath(module);
+        shownName = ShownPath().Of(path);
+        return ReadSourceLine(path, line, text);
     };
+}
+
+bool ModuleNameOf(std::string_view fileName, LString& module) {
+    if (fileName.size() <= 3 || !platform::EqualNoCase(fileName.substr(fileName.size() - 3), ".RM"))
+        return false;
+    module = LString(fileName.substr(0, fileName.size() - 3));
+    return true;
+}
+
+bool ReadSourceLine(const LString& path, int line, LString& text) {
+    LString contents;
+    return platform::ReadWholeFile(path, contents) &&
+           LineOf(Engine::SplitLines(contents.View()), line, text);
 }

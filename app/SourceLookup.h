@@ -3,6 +3,7 @@
 #include "app/ErrorReport.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The source lookup of a headless run: `mainFile` (the file name the engine
@@ -11,3 +12,10 @@
 // from their folders and shown by their native paths.
 SourceLookup MakeSourceLookup(LString mainFile, std::string mainShown,
                               std::vector<LString> mainLines);
+
+// A module's code is named by its file name, name + ".RM" (in any case):
+// true with the name in `module` for such a file name.
+bool ModuleNameOf(std::string_view fileName, LString& module);
+// Line `line` (0-based) of the file `path`; false when the file cannot be
+// read or has no such line.
+bool ReadSourceLine(const LString& path, int line, LString& text);
