@@ -166,7 +166,8 @@ bool Process::Start(const std::vector<std::string>& argv, const ProcessOptions& 
         NativePath(options.folder.IsEmpty() ? CurrentFolder() : options.folder);
     if (folder.empty())
         return false;
-    if (!IsFolder(options.folder.IsEmpty() ? CurrentFolder() : options.folder)) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         SetLastError(ErrorDirectory);
         return false;
     }
