@@ -117,6 +117,8 @@ LString ExecutableFolder();
 // Folder and name parts of a program path.
 LString ExtractFolder(const LString& path); // without trailing `\` (root keeps it)
 LString ExtractName(const LString& path);   // text after the last `\`
+// `path` without the extension of its last component (from its last `.`).
+LString WithoutExtension(const LString& path);
 // `name` in `folder`: one `\` between them (none added after a closing one);
 // an empty folder gives the name alone.
 LString JoinPath(const LString& folder, const LString& name);

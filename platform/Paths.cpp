@@ -365,6 +365,15 @@ LString ExtractName(const LString& path) {
     return slash == std::string_view::npos ? path : LString(p.substr(slash + 1));
 }
 
+LString WithoutExtension(const LString& path) {
+    const std::string_view p = path.View();
+    const size_t dot = p.find_last_of('.');
+    const size_t slash = p.find_last_of('\\');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return path;
+    return LString(p.substr(0, dot));
+}
+
 LString JoinPath(const LString& folder, const LString& name) {
     LString path = folder;
     if (!path.IsEmpty() && path[path.Length()] != '\\')

@@ -30,15 +30,6 @@ LString SourceFilePath(const LString& path) {
     return EntryFilePath(path, Project::GetFolder());
 }
 
-LString WithoutLastExtension(const LString& path) {
-    const std::string_view p = path.View();
-    const size_t dot = p.find_last_of('.');
-    const size_t slash = p.find_last_of('\\');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-        return path;
-    return LString(p.substr(0, dot));
-}
-
 // Where outputs go, created when missing; the system's temporary folder
 // when no project is open and no default destination was set.
 LString DestinationFolder() {
@@ -202,7 +193,7 @@ LString TCompileProcess::Treat(const LString& path, CompileKind kind, const LStr
                          Project::GetStartModule(path), cancel, lines);
         break;
     case CompileKind::Module:
-        if (!CompileModule(WithoutLastExtension(path), cancel, lines)) {
+        if (!CompileModule(platform::WithoutExtension(path), cancel, lines)) {
             if (platform::EqualNoCase(path.View(), FRequestedFile.View()))
                 WarningBox(MesNoCompileLabel, path);
             Treated(path, LString(), CompileOutcome::NoOutput);

@@ -28,11 +28,6 @@ bool IsModulePath(const LString& path) {
     return dot != std::string_view::npos && platform::EqualNoCase(p.substr(dot + 1), "RM");
 }
 
-LString WithoutExtension(const LString& path) {
-    const std::string_view p = path.View();
-    return LString(p.substr(0, p.find_last_of('.')));
-}
-
 // Tells the progress that the run is over, however it ends.
 class FinishGuard {
 public:
@@ -144,7 +139,7 @@ void SiteVerifier::CollectProduced() {
 
 bool SiteVerifier::IsProducedModule(const LString& path) const {
     try {
-        return Engine::GetModule(WithoutExtension(path)).FindLabel("%COMPILE") != nullptr;
+        return Engine::GetModule(platform::WithoutExtension(path)).FindLabel("%COMPILE") != nullptr;
     } catch (const MError& error) {
         if (!error.File.IsEmpty())
             throw;

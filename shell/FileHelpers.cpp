@@ -111,12 +111,7 @@ LString TempFileName(const LString& prefix, const LString& extension) {
     const LString path = CreateTempFile(prefix);
     DeleteFileIfExists(path);
     const LString ext = extension.IsEmpty() || extension[1] == '.' ? extension : "." + extension;
-    const std::string_view p = path.View();
-    const size_t slash = p.find_last_of('\\');
-    const size_t dot = p.find_last_of('.');
-    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
-        return LString(p.substr(0, dot)) + ext;
-    return path + ext;
+    return platform::WithoutExtension(path) + ext;
 }
 
 void MoveFileTo(const LString& from, const LString& to) {
