@@ -414,6 +414,7 @@ void EditorCore::SetHLEnabled(bool enabled) {
 void EditorCore::AfterLoad() {}
 void EditorCore::BeforeSave() {}
 void EditorCore::DoKeyDown(int&) {}
+void EditorCore::DoRightPress() {}
 
 void EditorCore::DoCaretPosChange() {
     if (OnCaretPosChange)

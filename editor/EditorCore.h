@@ -243,6 +243,8 @@ protected:
     virtual void DoSelectionChange();
     // Keys the key map passes on.
     virtual void DoKeyDown(int& key);
+    // After a right press has set the mouse position.
+    virtual void DoRightPress();
 
     void DoChange();
     // The text and attributes for highlighters. Attributes may be written at

@@ -226,6 +226,7 @@ void EditorCore::LButtonUp(int x, int y) {
 
 void EditorCore::RButtonDown(int x, int y) {
     SetMousePosition(x, y);
+    DoRightPress();
 }
 
 void EditorCore::LButtonDblClk(int x, int y) {

@@ -11,8 +11,7 @@ bool HeadlessHtmlEditor::IsEditorKey(int key, unsigned shift) const {
     return EditorCore::IsEditorKey(key, shift) || FHtml.ClaimsKey(key, shift);
 }
 
-void HeadlessHtmlEditor::RightPress(int x, int y) {
-    RButtonDown(x, y);
+void HeadlessHtmlEditor::DoRightPress() {
     FHtml.RMouseDown();
 }
 

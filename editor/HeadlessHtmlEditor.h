@@ -16,7 +16,7 @@ public:
     const HtmlEditorLogic& Html() const { return FHtml; }
     bool IsEditorKey(int key, unsigned shift) const override;
     // A right press at a pixel, as the window delivers it.
-    void RightPress(int x, int y);
+    void RightPress(int x, int y) { RButtonDown(x, y); }
     // The spelling timer fires.
     void FireOrfoTimer();
 
@@ -28,6 +28,7 @@ protected:
     bool HL_Replace(int pos, int count) override;
     void DoSelectionChange() override;
     void DoKeyDown(int& key) override;
+    void DoRightPress() override;
 
 private:
     HtmlEditorLogic FHtml;

@@ -38,12 +38,8 @@ void THTMLEdit::DoKeyDown(int& key) {
     FHtml.KeyDown(key);
 }
 
-void THTMLEdit::RButtonDown(int x, int y) {
-    SetShiftState(CurrentShiftState());
-    EditorCore::RButtonDown(x, y);
+void THTMLEdit::DoRightPress() {
     FHtml.RMouseDown();
-    if (OnMouseDown)
-        OnMouseDown(Qt::RightButton, x, y);
 }
 
 bool THTMLEdit::WMTimer(int id) {

@@ -31,7 +31,7 @@ protected:
     bool HL_Replace(int pos, int count) override;
     void DoSelectionChange() override;
     void DoKeyDown(int& key) override;
-    void RButtonDown(int x, int y) override;
+    void DoRightPress() override;
     bool WMTimer(int id) override;
 
 private:

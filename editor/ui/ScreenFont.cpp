@@ -62,7 +62,6 @@ ScreenFont::ScreenFont(const QFont& font) : FFont(font), FRawFont(QRawFont::from
         const bool inFont = FRawFont.isValid() && FRawFont.supportsCharacter(ch) &&
                             FRawFont.glyphIndexesForChars(&ch, 1, &glyph, &count) && glyph != 0;
         FGlyphs[static_cast<size_t>(b)] = glyph;
-        FJoinsRun[static_cast<size_t>(b)] =
-            b == ' ' || (inFont && width == FCellWidth);
+        FJoinsRun[static_cast<size_t>(b)] = b == ' ' || (inFont && width == FCellWidth);
     }
 }
