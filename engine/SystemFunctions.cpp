@@ -8,20 +8,37 @@
 
 // The one-letter functions and system variables.
 namespace Engine {
+namespace {
 
-LString FunctionExtract(Interpreter& in) {
-    const LString text = TextArgument(in);
-    long long from = 1;
-    long long to = 0;
+// The optional `from` and `to` arguments of $E and $P, then the closing
+// parenthesis.
+struct Range {
+    int from = 1;
+    int to = 0;
     bool hasTo = false;
+};
+
+Range OptionalRange(Interpreter& in) {
+    Range range;
     if (MoreArguments(in)) {
-        from = IntegerArgument(in);
+        range.from = IntegerArgument(in);
         if (MoreArguments(in)) {
-            to = IntegerArgument(in);
-            hasTo = true;
+            range.to = IntegerArgument(in);
+            range.hasTo = true;
         }
     }
     CloseArguments(in);
+    return range;
+}
+
+} // namespace
+
+LString FunctionExtract(Interpreter& in) {
+    const LString text = TextArgument(in);
+    const Range range = OptionalRange(in);
+    long long from = range.from;
+    long long to = range.to;
+    const bool hasTo = range.hasTo;
     // A from below 1 counts as 1, so nothing before the text is read.
     if (from < 1)
         from = 1;
@@ -62,17 +79,10 @@ LString FunctionPiece(Interpreter& in) {
     if (!MoreArguments(in))
         in.RaiseSyntax();
     const LString separator = TextArgument(in);
-    int from = 1;
-    int to = 0;
-    bool hasTo = false;
-    if (MoreArguments(in)) {
-        from = IntegerArgument(in);
-        if (MoreArguments(in)) {
-            to = IntegerArgument(in);
-            hasTo = true;
-        }
-    }
-    CloseArguments(in);
+    const Range range = OptionalRange(in);
+    int from = range.from;
+    int to = range.to;
+    const bool hasTo = range.hasTo;
     // A negative from or to means the largest integer.
     if (from < 0)
         from = INT_MAX;
