@@ -2,11 +2,11 @@
 
 #include "app/HeadlessSetup.h"
 #include "app/ProvisionalWindow.h"
-#include "editor/TagDatabase.h"
-#include "engine/Errors.h"
+#include "base/Errors.h"
+#include "common/Config.h"
+#include "editor/ui/QtText.h"
+#include "html/TagDatabase.h"
 #include "platform/FileSystem.h"
-#include "shell/Config.h"
-#include "shell/ui/QtText.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "app/ErrorReport.h"
 
 #include "app/ShownPath.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,7 +34,7 @@ void PrintLineAndCarets(const LString& line, int column, int length) {
 } // namespace
 
 std::string TerminalText(const LString& text) {
-    return platform::CodePage::Current().ToUtf8(text.View());
+    return CodePage::Current().ToUtf8(text.View());
 }
 
 void ReportLineError(const MError& error, const LString& line) {

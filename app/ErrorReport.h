@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include <exception>
 #include <functional>

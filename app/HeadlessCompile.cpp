@@ -4,18 +4,18 @@
 #include "app/ErrorReport.h"
 #include "app/ShownPath.h"
 #include "app/SourceLookup.h"
+#include "base/CodePage.h"
+#include "base/TextLines.h"
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
+#include "common/PathHelpers.h"
 #include "engine/Modules.h"
-#include "engine/TextLines.h"
-#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
 #include "project/CompileProcess.h"
 #include "project/CompileProgress.h"
 #include "project/CurrentProject.h"
 #include "project/EngineProjectAccess.h"
-#include "project/PathHelpers.h"
-#include "shell/MessageFormat.h"
-#include "shell/Messages.h"
 
 #include <chrono>
 #include <cstdio>
@@ -36,7 +36,7 @@ public:
     void FileTreated(const LString& source, const LString& output,
                      CompileOutcome outcome) override {
         const LString shownSource(
-            platform::CodePage::Current().FromUtf8(FShown.OfEntry(source, FProjectFolder)));
+            CodePage::Current().FromUtf8(FShown.OfEntry(source, FProjectFolder)));
         LString shownOutput = output;
         char* bytes = shownOutput.MutableData();
         for (int i = 0; i < shownOutput.Length(); ++i)

@@ -3,9 +3,9 @@
 #include "app/Commands.h"
 #include "app/ErrorReport.h"
 #include "app/HeadlessTables.h"
+#include "common/Messages.h"
 #include "engine/Engine.h"
 #include "platform/Interrupt.h"
-#include "shell/Messages.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,10 +1,10 @@
 #include "app/HeadlessSetup.h"
 
-#include "engine/Errors.h"
-#include "platform/CodePage.h"
-#include "shell/Config.h"
-#include "shell/FileFilters.h"
-#include "shell/Messages.h"
+#include "base/CodePage.h"
+#include "base/Errors.h"
+#include "common/Config.h"
+#include "common/FileFilters.h"
+#include "common/Messages.h"
 
 #include <cstdio>
 
@@ -15,7 +15,7 @@ bool LoadProgramFiles() {
         std::fputs("Can't load CFG file\n", stderr);
         return false;
     }
-    platform::CodePage::Select(GetConfig("CharSet").View());
+    CodePage::Select(GetConfig("CharSet").View());
     try {
         LoadMessages(ProgramDir() + "\\" + GetConfig("MesFile"));
     } catch (const Exception&) {

@@ -6,12 +6,12 @@
 #include "app/HeadlessCompile.h"
 #include "app/HeadlessSetup.h"
 #include "app/HeadlessTables.h"
+#include "app/HeadlessUi.h"
 #include "engine/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
 #include "project/CurrentProject.h"
 #include "project/Project.h"
-#include "shell/HeadlessUi.h"
 
 #include <cstdio>
 #include <exception>

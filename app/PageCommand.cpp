@@ -8,13 +8,13 @@
 #include "app/HeadlessRun.h"
 #include "app/HeadlessSetup.h"
 #include "app/SourceLookup.h"
+#include "base/CodePage.h"
+#include "base/TextLines.h"
 #include "engine/DeviceStringList.h"
 #include "engine/Engine.h"
 #include "engine/Modules.h"
 #include "engine/PageScanner.h"
 #include "engine/ProjectAccess.h"
-#include "engine/TextLines.h"
-#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>
@@ -44,7 +44,7 @@ int PageCommand(int argc, char** argv) {
     const LString path = platform::AbsoluteProgramPath(platform::FromNativePath(shown));
     LString text;
     if (!platform::ReadWholeFile(path, text)) {
-        ReportFailure(EDos(LString(platform::CodePage::Current().FromUtf8(shown))));
+        ReportFailure(EDos(LString(CodePage::Current().FromUtf8(shown))));
         return ExitError;
     }
     const std::vector<LString> lines = Engine::SplitLines(text.View());

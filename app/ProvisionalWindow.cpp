@@ -1,15 +1,15 @@
 #include "app/ProvisionalWindow.h"
 
+#include "base/CodePage.h"
+#include "base/Errors.h"
+#include "common/Config.h"
+#include "common/Messages.h"
+#include "common/PathHelpers.h"
 #include "editor/ui/HTMLEdit.h"
 #include "editor/ui/LEdit.h"
+#include "editor/ui/QtText.h"
 #include "editor/ui/VocabularyNotifier.h"
-#include "engine/Errors.h"
-#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-#include "project/PathHelpers.h"
-#include "shell/Config.h"
-#include "shell/Messages.h"
-#include "shell/ui/QtText.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -29,8 +29,7 @@ QString Caption(const char* key) {
 bool HasExtension(const LString& path, std::string_view extension) {
     const LString name = platform::ExtractName(path);
     const size_t dot = name.View().rfind('.');
-    return dot != std::string_view::npos &&
-           platform::EqualNoCase(name.View().substr(dot + 1), extension);
+    return dot != std::string_view::npos && EqualNoCase(name.View().substr(dot + 1), extension);
 }
 
 // The status is refreshed on every caret move; unchanged texts stay put.

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/LString.h"
 #include "editor/TextFileFormat.h"
-#include "engine/LString.h"
 
 #include <QMainWindow>
 #include <functional>

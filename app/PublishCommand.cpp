@@ -5,11 +5,11 @@
 #include "app/ErrorReport.h"
 #include "app/HeadlessSetup.h"
 #include "app/MakeForPublish.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
-#include "shell/publish/Netrc.h"
-#include "shell/publish/PublishJob.h"
+#include "publish/Netrc.h"
+#include "publish/PublishJob.h"
 
 #include <cstring>
 #include <string>
@@ -41,7 +41,7 @@ int PublishCommand(int argc, char** argv) {
         return ExitError;
     platform::InstallInterruptHandler();
 
-    const platform::CodePage& page = platform::CodePage::Current();
+    const CodePage& page = CodePage::Current();
     PublishJob job;
     job.ProjectFile = platform::AbsoluteProgramPath(platform::FromNativePath(positional[0]));
     job.Connection = LString(page.FromUtf8(positional[1]));

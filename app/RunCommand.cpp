@@ -5,8 +5,8 @@
 #include "app/ErrorReport.h"
 #include "app/HeadlessRun.h"
 #include "app/HeadlessSetup.h"
+#include "base/CodePage.h"
 #include "engine/Engine.h"
-#include "platform/CodePage.h"
 
 #include <cstring>
 
@@ -17,7 +17,7 @@ int RunCommand(int argc, char** argv) {
         return UsageError("run takes one line of macro code");
     if (!LoadProgramFiles())
         return ExitError;
-    const LString line(platform::CodePage::Current().FromUtf8(argv[0]));
+    const LString line(CodePage::Current().FromUtf8(argv[0]));
     return RunHeadless(
         [&line](const Engine::CancelCheck& cancel) { Engine::RunLine(line, cancel); },
         [&line](const MError& error) { ReportLineError(error, line); });

@@ -6,11 +6,11 @@
 #include "app/HeadlessRun.h"
 #include "app/HeadlessSetup.h"
 #include "app/SourceLookup.h"
+#include "base/CodePage.h"
+#include "base/TextLines.h"
 #include "engine/Engine.h"
 #include "engine/Modules.h"
 #include "engine/ProjectAccess.h"
-#include "engine/TextLines.h"
-#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
 #include <string>
@@ -26,8 +26,7 @@ int RunModuleFile(int argc, char** argv) {
         return UsageError("run -f takes a module file (.rm)");
     if (!LoadProgramFiles())
         return ExitError;
-    const LString label =
-        argc == 2 ? LString(platform::CodePage::Current().FromUtf8(argv[1])) : LString();
+    const LString label = argc == 2 ? LString(CodePage::Current().FromUtf8(argv[1])) : LString();
     Engine::NoProjectAccess().SetFolder(platform::ExtractFolder(path));
 
     const auto run = [&](const Engine::CancelCheck&) {

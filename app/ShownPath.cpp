@@ -1,8 +1,8 @@
 #include "app/ShownPath.h"
 
 #include "app/ErrorReport.h"
+#include "common/PathHelpers.h"
 #include "platform/FileSystem.h"
-#include "project/PathHelpers.h"
 
 ShownPath::ShownPath() : FStart(platform::NativePath(platform::StartingFolder())) {
     if (FStart == "/")

@@ -1,9 +1,9 @@
 #include "app/SourceLookup.h"
 
 #include "app/ShownPath.h"
+#include "base/CodePage.h"
+#include "base/TextLines.h"
 #include "engine/Modules.h"
-#include "engine/TextLines.h"
-#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
 #include <utility>
@@ -24,7 +24,7 @@ SourceLookup MakeSourceLookup(LString mainFile, std::string mainShown,
     return [mainFile = std::move(mainFile), mainShown = std::move(mainShown),
             mainLines = std::move(mainLines)](const LString& file, int line, LString& text,
                                               std::string& shownName) {
-        if (file.IsEmpty() || platform::EqualNoCase(file.View(), mainFile.View())) {
+        if (file.IsEmpty() || EqualNoCase(file.View(), mainFile.View())) {
             shownName = mainShown;
             return !file.IsEmpty() && LineOf(mainLines, line, text);
         }
@@ -38,7 +38,7 @@ SourceLookup MakeSourceLookup(LString mainFile, std::string mainShown,
 }
 
 bool ModuleNameOf(std::string_view fileName, LString& module) {
-    if (fileName.size() <= 3 || !platform::EqualNoCase(fileName.substr(fileName.size() - 3), ".RM"))
+    if (fileName.size() <= 3 || !EqualNoCase(fileName.substr(fileName.size() - 3), ".RM"))
         return false;
     module = LString(fileName.substr(0, fileName.size() - 3));
     return true;

@@ -3,21 +3,21 @@
 #include "app/Commands.h"
 #include "app/ErrorReport.h"
 #include "app/HeadlessSetup.h"
+#include "app/HeadlessUi.h"
 #include "app/ShownPath.h"
+#include "base/CodePage.h"
+#include "common/Config.h"
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
+#include "common/PathHelpers.h"
 #include "engine/Engine.h"
-#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
 #include "project/CurrentProject.h"
-#include "project/PathHelpers.h"
 #include "project/Project.h"
 #include "project/SiteVerifier.h"
 #include "project/VerifyProgress.h"
 #include "project/VerifyRules.h"
-#include "shell/Config.h"
-#include "shell/HeadlessUi.h"
-#include "shell/MessageFormat.h"
-#include "shell/Messages.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,9 +36,9 @@ public:
     void EntryReached(int index, int count, const LString& sourcePath) override {
         if (FQuiet || !IsHTMLFile(sourcePath))
             return;
-        const LString line = FormatMes(MesName("VerifyChecking"),
-                                       LString(platform::CodePage::Current().FromUtf8(
-                                           FDisplay.OfEntry(sourcePath, FProjectFolder))));
+        const LString line = FormatMes(
+            MesName("VerifyChecking"),
+            LString(CodePage::Current().FromUtf8(FDisplay.OfEntry(sourcePath, FProjectFolder))));
         PrintErrorLine(line);
     }
     bool CancelRequested() override { return platform::InterruptPending(); }

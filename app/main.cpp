@@ -1,6 +1,6 @@
 #include "app/Commands.h"
 #include "app/Desktop.h"
-#include "shell/Config.h"
+#include "common/Config.h"
 
 #include <cstdio>
 #include <cstring>

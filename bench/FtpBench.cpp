@@ -4,10 +4,10 @@
 // files and changed files only after touching 10, beside lftp doing the
 // same; and the listing parser on a long listing.
 #include "project/Project.h"
-#include "shell/publish/CurlFtpClient.h"
-#include "shell/publish/PublishRun.h"
-#include "shell/publish/RemoteListing.h"
-#include "shell/publish/SecretStore.h"
+#include "publish/CurlFtpClient.h"
+#include "publish/PublishRun.h"
+#include "publish/RemoteListing.h"
+#include "publish/SecretStore.h"
 #include "tests/publish/TestProcess.h"
 #include "tests/support/ScratchFolder.h"
 

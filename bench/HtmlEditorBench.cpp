@@ -2,13 +2,13 @@
 // build, one keystroke's incremental update, the spelling pass over one
 // screen, and what starting the vocabulary load costs the GUI thread.
 #include "bench/HtmlSample.h"
+#include "common/Config.h"
 #include "editor/HeadlessHtmlEditor.h"
 #include "editor/HtmlHighlighter.h"
 #include "editor/SpellMarks.h"
 #include "editor/TextBuffer.h"
 #include "editor/Vocabulary.h"
 #include "platform/FileSystem.h"
-#include "shell/Config.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>

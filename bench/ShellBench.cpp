@@ -1,11 +1,11 @@
 // Speed of the configuration and message stores, message formatting, masks,
 // path helpers and the file-system edge's name resolution.
+#include "common/Config.h"
+#include "common/LineStore.h"
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
+#include "common/PathHelpers.h"
 #include "platform/FileSystem.h"
-#include "project/PathHelpers.h"
-#include "shell/Config.h"
-#include "shell/LineStore.h"
-#include "shell/MessageFormat.h"
-#include "shell/Messages.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // Site verification: reading one page's links and anchors, and checking a
 // whole site of generated pages (bench/verify-bench.py times the executable).
+#include "app/HeadlessUi.h"
 #include "project/CurrentProject.h"
 #include "project/Project.h"
 #include "project/SiteVerifier.h"
@@ -7,7 +8,6 @@
 #include "project/VerifyPage.h"
 #include "project/VerifyProgress.h"
 #include "project/VerifyRules.h"
-#include "shell/HeadlessUi.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>

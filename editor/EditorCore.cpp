@@ -1,7 +1,7 @@
 #include "editor/EditorCore.h"
 
+#include "base/Errors.h"
 #include "editor/WordChars.h"
-#include "engine/Errors.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/LString.h"
 #include "editor/ScreenWindow.h"
 #include "editor/TextBuffer.h"
 #include "editor/TextFileFormat.h"
 #include "editor/UndoHistory.h"
 #include "editor/VirtualKeys.h"
 #include "editor/WrappedLineRows.h"
-#include "engine/LString.h"
 #include "platform/FileSystem.h"
 
 #include <functional>

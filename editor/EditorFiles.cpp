@@ -1,7 +1,7 @@
 // Loading and saving the editor's text.
 #include "editor/EditorCore.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include <climits>
 

@@ -2,8 +2,8 @@
 // scrolling.
 #include "editor/EditorCore.h"
 
+#include "base/Errors.h"
 #include "editor/RowLayout.h"
-#include "engine/Errors.h"
 
 #include <algorithm>
 

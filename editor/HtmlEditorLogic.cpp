@@ -1,11 +1,11 @@
 #include "editor/HtmlEditorLogic.h"
 
-#include "editor/TagCase.h"
-#include "editor/TagDatabase.h"
+#include "base/Errors.h"
+#include "common/Config.h"
+#include "common/UiHost.h"
 #include "editor/VirtualKeys.h"
-#include "engine/Errors.h"
-#include "shell/Config.h"
-#include "shell/UiHost.h"
+#include "html/TagCase.h"
+#include "html/TagDatabase.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/LString.h"
 #include "editor/EditorCore.h"
 #include "editor/HtmlHighlighter.h"
 #include "editor/ScreenWindow.h"
 #include "editor/SpellMarks.h"
-#include "editor/TagInfo.h"
 #include "editor/TextBuffer.h"
-#include "engine/LString.h"
+#include "html/TagInfo.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "editor/HtmlHighlighter.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -105,7 +105,7 @@ int ScriptCloserAt(const char* text, int length, int lt) {
     int r = lt + 1;
     while (r < length && IsBlank(text[r]))
         ++r;
-    if (r + 7 > length || !platform::EqualNoCase(std::string_view(text + r, 7), "/SCRIPT"))
+    if (r + 7 > length || !EqualNoCase(std::string_view(text + r, 7), "/SCRIPT"))
         return -1;
     int s = r + 7;
     while (s < length && IsBlank(text[s]))
@@ -150,8 +150,8 @@ bool HtmlScanner::Matches(int pos, const char* word, int length) const {
 
 bool HtmlScanner::MatchesNoCase(int pos, const char* word, int length) const {
     return pos + length <= FLength &&
-           platform::EqualNoCase(std::string_view(FText + pos, static_cast<size_t>(length)),
-                                 std::string_view(word, static_cast<size_t>(length)));
+           EqualNoCase(std::string_view(FText + pos, static_cast<size_t>(length)),
+                       std::string_view(word, static_cast<size_t>(length)));
 }
 
 int HtmlScanner::SkipBlank(int pos) const {

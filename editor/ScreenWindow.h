@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/LString.h"
 #include "editor/CellGrid.h"
-#include "engine/LString.h"
 
 namespace editor {
 

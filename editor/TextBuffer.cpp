@@ -1,6 +1,6 @@
 #include "editor/TextBuffer.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "editor/Vocabulary.h"
 
-#include "engine/Errors.h"
-#include "engine/TextLines.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
+#include "base/Errors.h"
+#include "base/TextLines.h"
+#include "common/Config.h"
+#include "common/Messages.h"
 #include "platform/FileSystem.h"
-#include "shell/Config.h"
-#include "shell/Messages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -49,7 +49,7 @@ VocNotifier notifier;                                       // GUI thread
 std::thread loader;                                         // GUI thread
 
 std::string UpperCased(std::string_view bytes) {
-    const platform::CodePage& page = platform::CodePage::Current();
+    const CodePage& page = CodePage::Current();
     std::string upper(bytes);
     for (char& c : upper)
         c = static_cast<char>(page.Upper(static_cast<unsigned char>(c)));

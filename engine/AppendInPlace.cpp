@@ -1,8 +1,8 @@
 #include "engine/AppendInPlace.h"
 
+#include "base/CodePage.h"
 #include "engine/Expression.h"
 #include "engine/Names.h"
-#include "platform/CodePage.h"
 
 #include <string_view>
 #include <vector>
@@ -66,7 +66,7 @@ size_t SimpleOperandLength(std::string_view text) {
 bool IsAppendToItself(std::string_view text, std::string_view target) {
     const size_t name = NameLength(text);
     if (name != target.size() || name >= text.size() || text[name] != '_' ||
-        !platform::EqualNoCase(text.substr(0, name), target))
+        !EqualNoCase(text.substr(0, name), target))
         return false;
     size_t at = name;
     while (at < text.size() && text[at] == '_') {

@@ -1,7 +1,7 @@
 #include "engine/Code.h"
 
-#include "engine/Errors.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
+#include "base/Errors.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ bool IsBlank(char c) {
 } // namespace
 
 bool TLabList::NoCaseOrder::operator()(std::string_view a, std::string_view b) const {
-    return platform::CompareNoCase(a, b) < 0;
+    return CompareNoCase(a, b) < 0;
 }
 
 const LCaption* TLabList::Find(std::string_view name) const {

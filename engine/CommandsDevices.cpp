@@ -1,16 +1,16 @@
 #include "engine/Commands.h"
 
+#include "base/CodePage.h"
 #include "engine/Expression.h"
 #include "engine/Names.h"
 #include "engine/VariableAccess.h"
-#include "platform/CodePage.h"
 
 namespace Engine {
 
 // C: closes a file device; the console and the page cannot be closed.
 CommandResult CommandClose(Interpreter& in) {
     const LString name = EvaluateExpression(in);
-    if (platform::EqualNoCase(name.View(), "CON") || platform::EqualNoCase(name.View(), "DOC"))
+    if (EqualNoCase(name.View(), "CON") || EqualNoCase(name.View(), "DOC"))
         in.Raise(ErrRange);
     std::unique_ptr<Device> device = in.Devices.Remove(name.View());
     if (!device)

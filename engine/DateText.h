@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LString.h"
+#include "base/LString.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/DeviceConsole.h"
 
-#include "shell/UiHost.h"
+#include "common/UiHost.h"
 
 void DeviceConsole::Write(std::string_view text) {
     Ui().ConsoleWrite(LString(text));

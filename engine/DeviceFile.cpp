@@ -1,8 +1,8 @@
 #include "engine/DeviceFile.h"
 
-#include "engine/Errors.h"
-#include "engine/Limits.h"
-#include "shell/Config.h"
+#include "base/Errors.h"
+#include "base/Limits.h"
+#include "common/Config.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/DeviceList.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/FileSystem.h"
 
 #include <vector>
@@ -21,7 +21,7 @@ void DeviceList::RegisterConsole() {
 
 Device* DeviceList::Find(std::string_view name) const {
     for (const Entry& entry : FEntries)
-        if (platform::EqualNoCase(entry.name.View(), name))
+        if (EqualNoCase(entry.name.View(), name))
             return entry.device;
     return nullptr;
 }
@@ -34,7 +34,7 @@ Device& DeviceList::Add(const LString& name, std::unique_ptr<Device> device) {
 
 std::unique_ptr<Device> DeviceList::Remove(std::string_view name) {
     for (auto entry = FEntries.begin(); entry != FEntries.end(); ++entry) {
-        if (!platform::EqualNoCase(entry->name.View(), name))
+        if (!EqualNoCase(entry->name.View(), name))
             continue;
         if (!entry->owned)
             return nullptr;

@@ -1,7 +1,7 @@
 #include "engine/DeviceStringList.h"
 
-#include "engine/Errors.h"
-#include "engine/Limits.h"
+#include "base/Errors.h"
+#include "base/Limits.h"
 
 DeviceStringList::~DeviceStringList() {
     Finish();

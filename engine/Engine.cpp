@@ -1,10 +1,10 @@
 #include "engine/Engine.h"
 
+#include "common/UiHost.h"
 #include "engine/Calls.h"
 #include "engine/Commands.h"
 #include "engine/EntryState.h"
 #include "engine/Modules.h"
-#include "shell/UiHost.h"
 
 namespace Engine {
 

@@ -3,11 +3,11 @@
 // The macro engine as the rest of the program sees it: running code objects
 // and typed lines, scopes, output devices and the value of the last Q.
 
+#include "base/Errors.h"
+#include "base/LString.h"
 #include "engine/Code.h"
 #include "engine/Device.h"
-#include "engine/Errors.h"
 #include "engine/Interpreter.h"
-#include "engine/LString.h"
 
 #include <memory>
 #include <vector>

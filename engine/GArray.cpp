@@ -1,7 +1,7 @@
 #include "engine/GArray.h"
 
-#include "engine/Errors.h"
-#include "shell/Messages.h"
+#include "base/Errors.h"
+#include "common/Messages.h"
 
 GArray::GArray(LString name, LString folder)
     : FName(std::move(name)), FFileName(FName + ".^"), FFolder(std::move(folder)) {}

@@ -1,6 +1,6 @@
 #include "engine/ImageSize.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/FileSystem.h"
 
 #include <cstdint>
@@ -31,7 +31,7 @@ ImageType TypeOf(const LString& path) {
                  {"JPEG", ImageType::Jpeg},
                  {"PNG", ImageType::Png}};
     for (const auto& entry : types)
-        if (platform::EqualNoCase(extension, entry.extension))
+        if (EqualNoCase(extension, entry.extension))
             return entry.type;
     return ImageType::None;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LString.h"
+#include "base/LString.h"
 
 // The size of an image file read from its header, for the types BMP, GIF,
 // JPEG (.jpg, .jpeg) and PNG chosen by the file's extension.

@@ -1,6 +1,6 @@
 #include "engine/Interpreter.h"
 
-#include "engine/Limits.h"
+#include "base/Limits.h"
 
 #include <algorithm>
 

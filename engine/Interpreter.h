@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/Errors.h"
+#include "base/LString.h"
 #include "engine/Code.h"
 #include "engine/DeviceList.h"
-#include "engine/Errors.h"
-#include "engine/LString.h"
 #include "engine/ScopeStack.h"
 
 #include <cstdint>

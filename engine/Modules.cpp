@@ -1,14 +1,14 @@
 #include "engine/Modules.h"
 
+#include "base/CodePage.h"
+#include "base/TextLines.h"
+#include "common/Config.h"
+#include "common/FileHelpers.h"
+#include "common/UiHost.h"
 #include "engine/Interpreter.h"
 #include "engine/ProjectAccess.h"
-#include "engine/TextLines.h"
 #include "engine/UserTags.h"
-#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-#include "shell/Config.h"
-#include "shell/FileHelpers.h"
-#include "shell/UiHost.h"
 
 #include <utility>
 
@@ -38,7 +38,7 @@ void SetModuleLoader(ModuleLoader loader) {
 TCode& GetModule(const LString& name) {
     ModuleCache& cache = Cache();
     for (const auto& [cachedName, module] : cache.modules)
-        if (platform::EqualNoCase(cachedName.View(), name.View()))
+        if (EqualNoCase(cachedName.View(), name.View()))
             return *module;
     std::unique_ptr<TCode> module;
     try {

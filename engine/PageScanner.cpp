@@ -1,11 +1,11 @@
 #include "engine/PageScanner.h"
 
+#include "base/CodePage.h"
+#include "common/Messages.h"
 #include "engine/Engine.h"
 #include "engine/EntryState.h"
 #include "engine/SystemNames.h"
 #include "engine/UserTags.h"
-#include "platform/CodePage.h"
-#include "shell/Messages.h"
 
 #include <algorithm>
 
@@ -25,14 +25,13 @@ bool NextLine(PageScanner& scanner) {
 bool ClosesScript(const LString& line) {
     const std::string_view text = line.View();
     const size_t close = text.find('>');
-    return close != std::string_view::npos &&
-           platform::EqualNoCase(text.substr(0, close), "</SCRIPT");
+    return close != std::string_view::npos && EqualNoCase(text.substr(0, close), "</SCRIPT");
 }
 
 // SCRIPT with a first LANGUAGE field whose value is "ZIMRA" (with its double
 // quotes), in any case.
 bool OpensScript(std::string_view tag, std::string_view name) {
-    if (!platform::EqualNoCase(name, "SCRIPT"))
+    if (!EqualNoCase(name, "SCRIPT"))
         return false;
     std::string_view fields = tag.substr(name.size());
     while (!fields.empty()) {
@@ -40,10 +39,10 @@ bool OpensScript(std::string_view tag, std::string_view name) {
         const std::string_view field = fields.substr(0, fields.find(' '));
         fields.remove_prefix(field.size());
         const size_t equals = field.find('=');
-        if (!platform::EqualNoCase(field.substr(0, equals), "LANGUAGE"))
+        if (!EqualNoCase(field.substr(0, equals), "LANGUAGE"))
             continue;
         return equals != std::string_view::npos &&
-               platform::EqualNoCase(field.substr(equals + 1), "\"ZIMRA\"");
+               EqualNoCase(field.substr(equals + 1), "\"ZIMRA\"");
     }
     return false;
 }

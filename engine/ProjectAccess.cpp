@@ -1,8 +1,8 @@
 #include "engine/ProjectAccess.h"
 
+#include "common/Config.h"
+#include "common/PathHelpers.h"
 #include "platform/FileSystem.h"
-#include "project/ProjectEntry.h"
-#include "shell/Config.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LString.h"
+#include "base/LString.h"
 
 // What the engine asks of the open project and of the compile running. The
 // project layer installs its implementation; without one the engine sees

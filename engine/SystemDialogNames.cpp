@@ -1,11 +1,11 @@
+#include "base/CodePage.h"
+#include "common/Config.h"
+#include "common/FileFilters.h"
+#include "common/PathHelpers.h"
+#include "common/UiHost.h"
 #include "engine/ProjectAccess.h"
 #include "engine/SystemArguments.h"
 #include "engine/SystemHandlers.h"
-#include "platform/CodePage.h"
-#include "project/PathHelpers.h"
-#include "shell/Config.h"
-#include "shell/FileFilters.h"
-#include "shell/UiHost.h"
 
 // The `$Z` names that ask the user or look at the desktop: dialogs, the
 // message box, the tag wizard and the active document.
@@ -131,7 +131,7 @@ LString GetDocumentType(Interpreter& in) {
     const size_t dot = text.find_last_of('.');
     const size_t slash = text.find_last_of('\\');
     if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash) &&
-        platform::EqualNoCase(text.substr(dot + 1), "ZMT"))
+        EqualNoCase(text.substr(dot + 1), "ZMT"))
         return LString("1");
     return LString("-1");
 }

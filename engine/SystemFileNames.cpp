@@ -1,3 +1,6 @@
+#include "base/CodePage.h"
+#include "common/PathHelpers.h"
+#include "common/SpecialFolders.h"
 #include "engine/DateText.h"
 #include "engine/Expression.h"
 #include "engine/ImageSize.h"
@@ -6,11 +9,8 @@
 #include "engine/SystemArguments.h"
 #include "engine/SystemHandlers.h"
 #include "engine/SystemNames.h"
-#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
-#include "project/PathHelpers.h"
-#include "shell/SpecialFolders.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,7 +80,7 @@ LString GetProgramRun(Interpreter& in) {
     // The command line is split as a shell-free argument vector; the first
     // word names the program.
     const std::vector<std::string> arguments =
-        platform::SplitCommandLine(platform::CodePage::Current().ToUtf8(commandLine.View()));
+        platform::SplitCommandLine(CodePage::Current().ToUtf8(commandLine.View()));
     platform::ProcessOptions options;
     options.folder = folder;
     platform::Process process;

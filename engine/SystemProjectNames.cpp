@@ -1,9 +1,9 @@
+#include "common/Config.h"
+#include "common/PathHelpers.h"
 #include "engine/ProjectAccess.h"
 #include "engine/SystemArguments.h"
 #include "engine/SystemHandlers.h"
 #include "engine/SystemNames.h"
-#include "project/PathHelpers.h"
-#include "shell/Config.h"
 
 // The `$Z` names about the project, the compile and the program.
 namespace Engine {

@@ -1,8 +1,8 @@
-#include "editor/TagCase.h"
+#include "common/Messages.h"
+#include "common/UiHost.h"
 #include "engine/SystemArguments.h"
 #include "engine/SystemHandlers.h"
-#include "shell/Messages.h"
-#include "shell/UiHost.h"
+#include "html/TagCase.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 #include "engine/TableFile.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "platform/FileSystem.h"
 
 namespace TableFile {

@@ -1,14 +1,14 @@
 #include "engine/TableRegistry.h"
 
-#include "engine/Errors.h"
+#include "base/CodePage.h"
+#include "base/Errors.h"
+#include "common/Config.h"
+#include "common/MessageFormat.h"
+#include "common/UiHost.h"
 #include "engine/Names.h"
 #include "engine/ProjectAccess.h"
 #include "engine/TableFile.h"
-#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-#include "shell/Config.h"
-#include "shell/MessageFormat.h"
-#include "shell/UiHost.h"
 
 #include <optional>
 
@@ -26,7 +26,7 @@ TableRegistry::Folders DefaultFolders() {
 } // namespace
 
 bool TableRegistry::NameOrder::operator()(std::string_view a, std::string_view b) const {
-    return platform::CompareNoCase(a, b) < 0;
+    return CompareNoCase(a, b) < 0;
 }
 
 TableRegistry::TableRegistry() : TableRegistry(DefaultFolders()) {}

@@ -1,7 +1,7 @@
 #include "engine/UserTags.h"
 
-#include "engine/Errors.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
+#include "base/Errors.h"
 
 #include <memory>
 #include <utility>
@@ -76,7 +76,7 @@ void RaiseNotClosed(const LString& fileName, int line, int length) {
 
 TCode* FindUserTag(std::string_view name) {
     for (const auto& [tagName, code] : Tags())
-        if (platform::EqualNoCase(tagName.View(), name))
+        if (EqualNoCase(tagName.View(), name))
             return code.get();
     return nullptr;
 }

@@ -1,6 +1,6 @@
 #include "engine/Variables.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ size_t FirstFieldsLength(std::string_view key, int count) {
 } // namespace
 
 int CompareKeys(std::string_view a, std::string_view b) {
-    const platform::CodePage& page = platform::CodePage::Current();
+    const CodePage& page = CodePage::Current();
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
@@ -46,7 +46,7 @@ int CompareKeys(std::string_view a, std::string_view b) {
 
 bool IsDescendantKey(std::string_view key, std::string_view parent) {
     return key.size() > parent.size() && key[parent.size()] == TVariables::Separator &&
-           platform::EqualNoCase(key.substr(0, parent.size()), parent);
+           EqualNoCase(key.substr(0, parent.size()), parent);
 }
 
 void TVariables::Set(std::string_view key, LString value) {

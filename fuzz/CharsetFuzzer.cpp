@@ -1,6 +1,6 @@
 // HTML text of any kind: the declared character set is found inside the
 // text, and replacing it changes exactly that stretch.
-#include "project/Charset.h"
+#include "html/Charset.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Configuration and message files and message texts from anywhere.
-#include "shell/LineStore.h"
-#include "shell/MessageFormat.h"
+#include "common/LineStore.h"
+#include "common/MessageFormat.h"
 
 #include <cstddef>
 #include <cstdint>

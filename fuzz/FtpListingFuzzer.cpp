@@ -1,6 +1,6 @@
 // LIST answers of any server: lines split at LF, parsed as one listing.
-#include "engine/Errors.h"
-#include "shell/publish/RemoteListing.h"
+#include "base/Errors.h"
+#include "publish/RemoteListing.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Connection records and scrambled password fields from any project file.
-#include "engine/Errors.h"
-#include "shell/publish/FtpConnection.h"
-#include "shell/publish/PasswordScramble.h"
-#include "shell/publish/RemoteName.h"
+#include "base/Errors.h"
+#include "publish/FtpConnection.h"
+#include "publish/PasswordScramble.h"
+#include "publish/RemoteName.h"
 
 #include <cstddef>
 #include <cstdint>

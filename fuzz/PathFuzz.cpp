@@ -1,5 +1,5 @@
 // Path helpers, masks and filters on arbitrary text.
-#include "project/PathHelpers.h"
+#include "common/PathHelpers.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // Project files from anywhere: the text form must read back as it was
 // written, and a project opened on it must survive every operation.
-#include "engine/Errors.h"
+#include "app/HeadlessUi.h"
+#include "base/Errors.h"
 #include "platform/FileSystem.h"
 #include "project/OutputName.h"
 #include "project/Project.h"
 #include "project/ProjectEntry.h"
 #include "project/ProjectFile.h"
-#include "shell/HeadlessUi.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Link rules and pages from anywhere: rules either load or raise an
 // Exception; every link found in a page lies inside the page, and reading its
 // value never fails.
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "project/VerifyLinks.h"
 #include "project/VerifyPage.h"
 #include "project/VerifyRules.h"

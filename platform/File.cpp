@@ -205,4 +205,36 @@ long ReadFull(int fd, void* buffer, size_t count) {
     return static_cast<long>(got);
 }
 
+int WriteRecord(int fd, const LString& text) {
+    const int length = text.Length();
+    if (length > LString::MaxItemLength)
+        return 1;
+    const char header[2] = {static_cast<char>(length & 0xFF),
+                            static_cast<char>((length >> 8) & 0xFF)};
+    if (!WriteAll(fd, header, 2))
+        return 1;
+    if (length && !WriteAll(fd, text.Data(), static_cast<size_t>(length)))
+        return 1;
+    return 0;
+}
+
+int ReadRecord(int fd, LString& text) {
+    text.Clear();
+    unsigned char header[2];
+    const long got = ReadFull(fd, header, 2);
+    if (got < 0)
+        return 1;
+    if (got == 0)
+        return -1;
+    if (got == 1)
+        return 2;
+    const int n = header[0] | (header[1] << 8);
+    std::string body(static_cast<size_t>(n), '\0');
+    const long read = n ? ReadFull(fd, body.data(), static_cast<size_t>(n)) : 0;
+    if (read < 0)
+        return 1;
+    text = LString(body.data(), static_cast<int>(read));
+    return read == n ? 0 : 1;
+}
+
 } // namespace platform

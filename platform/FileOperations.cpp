@@ -1,4 +1,4 @@
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
 #include "platform/NativeCopy.h"

@@ -10,7 +10,7 @@
 // Functions report failure by returning false (or -1) and setting the
 // thread's last error, in Windows numbering (see SystemError below).
 
-#include "engine/LString.h"
+#include "base/LString.h"
 
 #include <cstdint>
 #include <string>
@@ -179,6 +179,15 @@ private:
 bool WriteAll(int fd, const void* data, size_t count);
 // Reads until `count` bytes or the end of the file; bytes read, -1 on error.
 long ReadFull(int fd, void* buffer, size_t count);
+
+// Records of the table files on an open file descriptor: a 16-bit
+// little-endian length, then the bytes.
+// WriteRecord: 0 on success, non-zero on a failed or short write, or when the
+// text is too long for its 16-bit length.
+int WriteRecord(int fd, const LString& text);
+// ReadRecord: 0 success, -1 end of file, 2 only one length byte, 1 read
+// error or short read (`text` then holds the bytes actually read).
+int ReadRecord(int fd, LString& text);
 
 // ------------------------------------------------------------- whole files
 

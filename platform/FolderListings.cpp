@@ -1,6 +1,6 @@
 #include "platform/FolderListings.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // The steps of a safe save, shared by the direct saves and the save queue.
 // Each function sets the last error when it fails.
 
-#include "engine/LString.h"
+#include "base/LString.h"
 
 #include <string>
 #include <string_view>

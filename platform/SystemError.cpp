@@ -1,4 +1,5 @@
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
+#include "base/Errors.h"
 #include "platform/FileSystem.h"
 
 #include <cerrno>
@@ -146,5 +147,12 @@ LString ErrorDescription(int code) {
     description += ")";
     return description;
 }
+
+namespace {
+
+// The exception types describe system errors through this layer.
+const bool errorSourceInstalled = (SetSystemErrorSource(&LastError, &ErrorDescription), true);
+
+} // namespace
 
 } // namespace platform

@@ -1,8 +1,8 @@
 #include "project/CompileKind.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
+#include "common/PathHelpers.h"
 #include "platform/FileSystem.h"
-#include "project/PathHelpers.h"
 
 #include <string_view>
 
@@ -24,11 +24,11 @@ CompileKind CompileKindOf(const LString& path) {
     if (IsHTMLFile(name))
         return CompileKind::Html;
     const std::string_view extension = ExtensionOf(name.View());
-    if (platform::EqualNoCase(extension, "ZMT"))
+    if (EqualNoCase(extension, "ZMT"))
         return CompileKind::MacroSource;
-    if (platform::EqualNoCase(extension, "CSS") || platform::EqualNoCase(extension, "TXT"))
+    if (EqualNoCase(extension, "CSS") || EqualNoCase(extension, "TXT"))
         return CompileKind::Text;
-    if (platform::EqualNoCase(extension, "RM"))
+    if (EqualNoCase(extension, "RM"))
         return CompileKind::Module;
     return CompileKind::Other;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LString.h"
+#include "base/LString.h"
 
 // What the compile does with a project file, decided by its name.
 enum class CompileKind {

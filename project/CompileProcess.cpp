@@ -1,6 +1,11 @@
 #include "project/CompileProcess.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
+#include "common/Config.h"
+#include "common/MessageBoxes.h"
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
+#include "common/PathHelpers.h"
 #include "platform/FileSystem.h"
 #include "platform/SaveQueue.h"
 #include "project/CurrentProject.h"
@@ -9,13 +14,8 @@
 #include "project/OutputName.h"
 #include "project/OutputWriter.h"
 #include "project/PageCompile.h"
-#include "project/PathHelpers.h"
 #include "project/SourceText.h"
 #include "project/UpToDate.h"
-#include "shell/Config.h"
-#include "shell/MessageBoxes.h"
-#include "shell/MessageFormat.h"
-#include "shell/Messages.h"
 
 #include <exception>
 
@@ -115,8 +115,7 @@ void TCompileProcess::RunEntries() {
         if (path.IsEmpty())
             continue; // a line that names no file
         const LString output = CompileOne(path, FMakeMode);
-        if (!FRequestedFile.IsEmpty() &&
-            platform::EqualNoCase(path.View(), FRequestedFile.View())) {
+        if (!FRequestedFile.IsEmpty() && EqualNoCase(path.View(), FRequestedFile.View())) {
             FRequestedOutput = output;
             requestedSeen = true;
         }
@@ -194,7 +193,7 @@ LString TCompileProcess::Treat(const LString& path, CompileKind kind, const LStr
         break;
     case CompileKind::Module:
         if (!CompileModule(platform::WithoutExtension(path), cancel, lines)) {
-            if (platform::EqualNoCase(path.View(), FRequestedFile.View()))
+            if (EqualNoCase(path.View(), FRequestedFile.View()))
                 WarningBox(MesNoCompileLabel, path);
             Treated(path, LString(), CompileOutcome::NoOutput);
             return LString();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/LString.h"
+#include "base/LString.h"
+#include "common/UiHost.h"
 #include "project/CompileKind.h"
 #include "project/CompileProgress.h"
-#include "shell/UiHost.h"
 
 // The compile process: turns the entries of the open project into the site
 // in its destination folder. Macro sources are page-compiled, modules with a

@@ -1,6 +1,6 @@
 #include "project/CompileProgress.h"
 
-#include "shell/MessageBoxes.h"
+#include "common/MessageBoxes.h"
 
 namespace {
 

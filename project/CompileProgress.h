@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Errors.h"
-#include "engine/LString.h"
+#include "base/Errors.h"
+#include "base/LString.h"
 
 // What became of one project file in a compile.
 enum class CompileOutcome {

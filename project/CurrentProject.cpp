@@ -1,7 +1,7 @@
 #include "project/CurrentProject.h"
 
+#include "common/FileHelpers.h"
 #include "project/ProjectEntry.h"
-#include "shell/FileHelpers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LString.h"
+#include "base/LString.h"
 
 // The source path of the file being compiled; empty outside a compile. The
 // engine's $ZFILE reports it.

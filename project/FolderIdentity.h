@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LString.h"
+#include "base/LString.h"
 
 // True when two program paths name the same folder. When both exist they
 // are compared by identity on disk, so symbolic links, names found without

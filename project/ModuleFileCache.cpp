@@ -1,10 +1,10 @@
 #include "project/ModuleFileCache.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
+#include "base/TextLines.h"
+#include "common/FileHelpers.h"
+#include "common/UiHost.h"
 #include "engine/Modules.h"
-#include "engine/TextLines.h"
-#include "shell/FileHelpers.h"
-#include "shell/UiHost.h"
 
 namespace {
 

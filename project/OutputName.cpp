@@ -1,8 +1,8 @@
 #include "project/OutputName.h"
 
-#include "engine/Errors.h"
-#include "shell/MessageFormat.h"
-#include "shell/Messages.h"
+#include "base/Errors.h"
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
 
 #include <string_view>
 

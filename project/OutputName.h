@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LString.h"
+#include "base/LString.h"
 
 // An output name is where a compiled or copied file is written, relative to
 // the destination folder. It may name sub-folders ("img\logo.gif"; "/" counts

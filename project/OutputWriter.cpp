@@ -1,10 +1,10 @@
 #include "project/OutputWriter.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
+#include "common/FileHelpers.h"
+#include "html/Charset.h"
 #include "platform/FileSystem.h"
 #include "platform/SaveQueue.h"
-#include "project/Charset.h"
-#include "shell/FileHelpers.h"
 
 #include <cstdint>
 

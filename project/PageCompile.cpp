@@ -1,10 +1,10 @@
 #include "project/PageCompile.h"
 
+#include "common/UiHost.h"
 #include "engine/DeviceStringList.h"
 #include "engine/Engine.h"
 #include "engine/Modules.h"
 #include "engine/PageScanner.h"
-#include "shell/UiHost.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/LString.h"
 #include "engine/Interpreter.h"
-#include "engine/LString.h"
 
 #include <vector>
 

@@ -1,16 +1,16 @@
 #include "project/Project.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
+#include "common/FileHelpers.h"
+#include "common/MessageBoxes.h"
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
+#include "common/PathHelpers.h"
+#include "common/UiHost.h"
 #include "platform/FileSystem.h"
 #include "project/FolderIdentity.h"
 #include "project/OutputName.h"
-#include "project/PathHelpers.h"
 #include "project/ProjectEntry.h"
-#include "shell/FileHelpers.h"
-#include "shell/MessageBoxes.h"
-#include "shell/MessageFormat.h"
-#include "shell/Messages.h"
-#include "shell/UiHost.h"
 
 #include <set>
 #include <string_view>
@@ -328,14 +328,14 @@ void TProject::RemoveFile(const LString& name) {
 bool TProject::RenameFile(const LString& oldPath, const LString& newPath) {
     if (ContainsName(newPath) && IsHTMLFile(platform::ExtractName(oldPath)) &&
         IsHTMLFile(platform::ExtractName(newPath)) &&
-        !platform::EqualNoCase(BaseName(oldPath).View(), BaseName(newPath).View()))
+        !EqualNoCase(BaseName(oldPath).View(), BaseName(newPath).View()))
         return false;
     const int i = FindSourceIndex(oldPath);
     if (i < 0)
         return AddFile(newPath);
     LString& line = FData.entries[static_cast<size_t>(i)];
     LString output = EntryFieldOf(line, EntryField::Output);
-    if (platform::EqualNoCase(output.View(), DefaultOutputName(oldPath).View()))
+    if (EqualNoCase(output.View(), DefaultOutputName(oldPath).View()))
         output = DefaultOutputName(newPath);
     line = newPath + "*" + output + "*" + EntryFieldsFrom(line, EntryField::StartModule);
     EntriesChanged();
@@ -345,7 +345,7 @@ bool TProject::RenameFile(const LString& oldPath, const LString& newPath) {
 
 void TProject::ReplaceEntry(const LString& oldLine, const LString& newLine) {
     for (LString& line : FData.entries) {
-        if (platform::EqualNoCase(line.View(), oldLine.View())) {
+        if (EqualNoCase(line.View(), oldLine.View())) {
             line = newLine;
             EntriesChanged();
             SetModified(true);

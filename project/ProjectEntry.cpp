@@ -1,6 +1,6 @@
 #include "project/ProjectEntry.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 #include <climits>
 #include <string_view>
@@ -73,17 +73,6 @@ LString WithRemark(const LString& line, const std::vector<LString>& remark) {
         result += remark[i];
     }
     return result;
-}
-
-LString DefaultOutputName(const LString& path) {
-    const std::string_view name = NameOf(path.View());
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string_view::npos) {
-        const std::string_view extension = name.substr(dot + 1);
-        if (platform::EqualNoCase(extension, "ZMT") || platform::EqualNoCase(extension, "RM"))
-            return LString(name.substr(0, dot)) + ".html";
-    }
-    return LString(name);
 }
 
 LString ExtensionClass(const LString& name) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/LString.h"
+#include "base/LString.h"
+#include "common/PathHelpers.h"
 
 #include <vector>
 
@@ -42,9 +43,6 @@ std::vector<LString> RemarkOf(const LString& line);
 // Fields 1 to 10 (padded) and the remark lines joined by RemarkLineBreak.
 LString WithRemark(const LString& line, const std::vector<LString>& remark);
 
-// The last component of a path (after its last "\"); "x.zmt" and "x.rm"
-// become "x.html", every other name stays as it is.
-LString DefaultOutputName(const LString& path);
 // The upper-cased extension of a file name (the whole name when it has no
 // dot), where HTM, HTML, ZMT and RM are one class, "*".
 LString ExtensionClass(const LString& name);

@@ -1,7 +1,7 @@
 #include "project/ProjectFile.h"
 
-#include "platform/CodePage.h"
-#include "shell/LineStore.h"
+#include "base/CodePage.h"
+#include "common/LineStore.h"
 
 #include <map>
 #include <string_view>
@@ -16,7 +16,7 @@ constexpr size_t MaxFtpDigits = 6;
 // (decimal, no leading zero), or -1.
 int FtpNumber(std::string_view name) {
     if (name.size() <= FtpPrefix.size() ||
-        !platform::EqualNoCase(name.substr(0, FtpPrefix.size()), FtpPrefix))
+        !EqualNoCase(name.substr(0, FtpPrefix.size()), FtpPrefix))
         return -1;
     const std::string_view digits = name.substr(FtpPrefix.size());
     if (digits.size() > MaxFtpDigits || (digits.size() > 1 && digits[0] == '0'))
@@ -54,15 +54,15 @@ ProjectFileData ParseProjectText(const LString& text) {
         }
         const std::string_view name = v.substr(0, equals);
         const LString value(v.substr(equals + 1));
-        if (platform::EqualNoCase(name, "*DST")) {
+        if (EqualNoCase(name, "*DST")) {
             if (!haveDestination)
                 data.destination = value;
             haveDestination = true;
-        } else if (platform::EqualNoCase(name, "*Library")) {
+        } else if (EqualNoCase(name, "*Library")) {
             if (!haveLibrary)
                 data.library = value;
             haveLibrary = true;
-        } else if (platform::EqualNoCase(name, "*SaveStyle")) {
+        } else if (EqualNoCase(name, "*SaveStyle")) {
             if (!haveSaveStyle)
                 data.saveStyle = value.ToInt();
             haveSaveStyle = true;

@@ -1,20 +1,20 @@
 #include "project/SiteVerifier.h"
 
-#include "engine/Errors.h"
+#include "base/CodePage.h"
+#include "base/Errors.h"
+#include "common/FileHelpers.h"
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
+#include "common/PathHelpers.h"
+#include "common/UiHost.h"
 #include "engine/Modules.h"
-#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "project/CurrentProject.h"
-#include "project/PathHelpers.h"
 #include "project/Project.h"
 #include "project/ProjectEntry.h"
 #include "project/VerifyLinks.h"
 #include "project/VerifyProgress.h"
 #include "project/VerifyRules.h"
-#include "shell/FileHelpers.h"
-#include "shell/MessageFormat.h"
-#include "shell/Messages.h"
-#include "shell/UiHost.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr int MesAnchorNotFound = 51;
 bool IsModulePath(const LString& path) {
     const std::string_view p = path.View();
     const size_t dot = p.find_last_of('.');
-    return dot != std::string_view::npos && platform::EqualNoCase(p.substr(dot + 1), "RM");
+    return dot != std::string_view::npos && EqualNoCase(p.substr(dot + 1), "RM");
 }
 
 // Tells the progress that the run is over, however it ends.

@@ -1,9 +1,9 @@
 #include "project/SourceText.h"
 
-#include "engine/Errors.h"
-#include "engine/TextLines.h"
+#include "base/Errors.h"
+#include "base/TextLines.h"
+#include "html/Charset.h"
 #include "platform/FileSystem.h"
-#include "project/Charset.h"
 
 std::vector<LString> ReadSourceLines(const LString& sourcePath, bool html,
                                      const UiHost::OpenDocument* document) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/LString.h"
-#include "shell/UiHost.h"
+#include "base/LString.h"
+#include "common/UiHost.h"
 
 #include <vector>
 

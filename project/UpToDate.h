@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/LString.h"
+#include "base/LString.h"
+#include "common/UiHost.h"
 #include "platform/FileSystem.h"
-#include "shell/UiHost.h"
 
 // The up-to-date rule of Make.
 

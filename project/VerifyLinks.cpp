@@ -1,7 +1,7 @@
 #include "project/VerifyLinks.h"
 
-#include "platform/CodePage.h"
-#include "project/PathHelpers.h"
+#include "base/CodePage.h"
+#include "common/PathHelpers.h"
 
 #include <vector>
 
@@ -73,7 +73,7 @@ bool AppendComponents(std::string_view path, std::vector<std::string_view>& part
 }
 
 std::string JoinUpper(const std::vector<std::string_view>& parts) {
-    const platform::CodePage& page = platform::CodePage::Current();
+    const CodePage& page = CodePage::Current();
     std::string key;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i > 0)

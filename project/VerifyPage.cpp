@@ -1,7 +1,7 @@
 #include "project/VerifyPage.h"
 
-#include "editor/TagInfo.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
+#include "html/TagInfo.h"
 #include "project/VerifyLinks.h"
 #include "project/VerifyRules.h"
 
@@ -14,7 +14,7 @@ std::string_view Span(std::string_view text, int pos, int len) {
 }
 
 void UpperInto(std::string_view bytes, std::string& out) {
-    const platform::CodePage& page = platform::CodePage::Current();
+    const CodePage& page = CodePage::Current();
     out.resize(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i)
         out[i] = static_cast<char>(page.Upper(static_cast<unsigned char>(bytes[i])));
@@ -39,17 +39,15 @@ void ScanPage(std::string_view text, const LinkAttributes* rules, PageScan& scan
             const std::string_view name = Span(text, a.NamePos, a.NameLen);
             const std::string_view value =
                 a.ValuePos ? Span(text, a.ValuePos, a.ValueLen) : std::string_view();
-            if (platform::EqualNoCase(name, "ID") ||
-                (isAnchorTag && platform::EqualNoCase(name, "NAME"))) {
+            if (EqualNoCase(name, "ID") || (isAnchorTag && EqualNoCase(name, "NAME"))) {
                 UpperInto(LinkValue(value), anchor);
                 scan.Anchors.push_back(anchor);
             }
             if (!linkNames)
                 continue;
             const bool isLink =
-                std::any_of(linkNames->begin(), linkNames->end(), [&](const std::string& link) {
-                    return platform::EqualNoCase(name, link);
-                });
+                std::any_of(linkNames->begin(), linkNames->end(),
+                            [&](const std::string& link) { return EqualNoCase(name, link); });
             if (!isLink)
                 continue;
             PageLink link;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LString.h"
+#include "base/LString.h"
 
 // What a site verification run tells the one who shows its progress (the
 // progress dialog, or the headless command's standard error), and how it

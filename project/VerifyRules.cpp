@@ -1,11 +1,11 @@
 #include "project/VerifyRules.h"
 
-#include "engine/Errors.h"
-#include "engine/TextLines.h"
+#include "base/Errors.h"
+#include "base/TextLines.h"
+#include "common/Config.h"
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
 #include "platform/FileSystem.h"
-#include "shell/Config.h"
-#include "shell/MessageFormat.h"
-#include "shell/Messages.h"
 
 #include <algorithm>
 

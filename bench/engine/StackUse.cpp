@@ -3,9 +3,9 @@
 // painted with a pattern first; the deepest byte changed tells the use.
 // Build it also with -DZIMRA_SANITIZE=ON: the limits must hold there too.
 
+#include "app/HeadlessUi.h"
+#include "base/Limits.h"
 #include "engine/Engine.h"
-#include "engine/Limits.h"
-#include "shell/HeadlessUi.h"
 
 #include <pthread.h>
 #include <sys/mman.h>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/HeadlessUi.h"
 #include "engine/Engine.h"
 #include "engine/Modules.h"
-#include "shell/HeadlessUi.h"
 
 // A headless user interface that drops console output, for benchmarks.
 class QuietUi : public HeadlessUi {

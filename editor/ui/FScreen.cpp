@@ -1,10 +1,10 @@
 #include "editor/ui/FScreen.h"
 
+#include "base/CodePage.h"
 #include "editor/SelectionColors.h"
 #include "editor/VirtualKeys.h"
+#include "editor/ui/QtText.h"
 #include "editor/ui/VirtualKeyMap.h"
-#include "platform/CodePage.h"
-#include "shell/ui/QtText.h"
 
 #include <QClipboard>
 #include <QGlyphRun>
@@ -303,7 +303,7 @@ void TFCustomScreen::DrawCells(QPainter& painter, int x, int baseline, const cha
         }
         // Not in the font or of another width: drawn alone, with fallback.
         painter.setFont(FFont->Font());
-        const QChar ch(platform::CodePage::Current().ToUnicode(byte));
+        const QChar ch(CodePage::Current().ToUnicode(byte));
         painter.drawText(QPoint(x + i * width, baseline), QString(ch));
     }
     if (glyphs.isEmpty())
@@ -497,7 +497,7 @@ bool TFCustomScreen::event(QEvent* event) {
 }
 
 bool TFCustomScreen::TypeText(const QString& text) {
-    const platform::CodePage& page = platform::CodePage::Current();
+    const CodePage& page = CodePage::Current();
     bool any = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t code = text.at(i).unicode();

@@ -1,7 +1,7 @@
 #include "editor/ui/ScreenFont.h"
 
-#include "platform/CodePage.h"
-#include "shell/ui/QtText.h"
+#include "base/CodePage.h"
+#include "editor/ui/QtText.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -53,7 +53,7 @@ ScreenFont::ScreenFont(const QFont& font) : FFont(font), FRawFont(QRawFont::from
     FCellWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('W')));
     FCellHeight = std::max(1, metrics.height());
     FAscent = metrics.ascent();
-    const platform::CodePage& page = platform::CodePage::Current();
+    const CodePage& page = CodePage::Current();
     for (int b = 0; b < 256; ++b) {
         const QChar ch(page.ToUnicode(static_cast<unsigned char>(b)));
         const int width = metrics.horizontalAdvance(ch);

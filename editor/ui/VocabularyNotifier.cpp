@@ -1,6 +1,6 @@
 #include "editor/ui/VocabularyNotifier.h"
 
-#include "shell/UiHost.h"
+#include "common/UiHost.h"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/LString.h"
 #include "editor/Vocabulary.h"
-#include "engine/LString.h"
 
 #include <QObject>
 #include <functional>

@@ -5,16 +5,16 @@
 // changed (fuzzed code runs O with any path), tables in memory and a module
 // with user tags served from memory.
 
+#include "app/HeadlessUi.h"
+#include "base/CodePage.h"
+#include "base/TextLines.h"
 #include "engine/Engine.h"
 #include "engine/Modules.h"
 #include "engine/ProjectAccess.h"
 #include "engine/SystemNames.h"
 #include "engine/TableStore.h"
-#include "engine/TextLines.h"
-#include "platform/CodePage.h"
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
-#include "shell/HeadlessUi.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -109,7 +109,7 @@ public:
         Engine::AllowProgramStart(false);
         Engine::SetTableStore(&FTables);
         Engine::SetModuleLoader([](const LString& name) -> std::unique_ptr<TCode> {
-            if (!platform::EqualNoCase(name.View(), "M"))
+            if (!EqualNoCase(name.View(), "M"))
                 throw EDos(platform::ErrorFileNotFound, name + ".RM");
             static const char* const module = "Q\r\n"
                                               "L: W \"l\" Q 1\r\n"

@@ -2,12 +2,12 @@
 // 6, 8 or 9, never a crash, hang or sanitizer report; a table that loads is
 // written back to bytes that load to the same table.
 
-#include "engine/Errors.h"
+#include "app/HeadlessUi.h"
+#include "base/Errors.h"
 #include "engine/TableFile.h"
 #include "engine/TableRegistry.h"
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
-#include "shell/HeadlessUi.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The zimra executable's `publish` sub-command, run as a separate process.
 
 #include "platform/FileSystem.h"
-#include "shell/publish/FtpConnection.h"
+#include "publish/FtpConnection.h"
 #include "tests/publish/FtpTestServer.h"
 #include "tests/publish/ScopedEnvironment.h"
 #include "tests/support/ScratchFolder.h"

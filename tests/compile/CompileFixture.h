@@ -5,6 +5,9 @@
 // scratch site folder for the project; a recording user interface and
 // progress.
 
+#include "app/HeadlessUi.h"
+#include "common/Config.h"
+#include "common/Messages.h"
 #include "engine/Engine.h"
 #include "engine/Modules.h"
 #include "platform/FileSystem.h"
@@ -13,10 +16,7 @@
 #include "project/CurrentProject.h"
 #include "project/EngineProjectAccess.h"
 #include "project/Project.h"
-#include "shell/Config.h"
-#include "shell/HeadlessUi.h"
-#include "shell/Messages.h"
-#include "tests/shell/ProgramFolder.h"
+#include "tests/common/ProgramFolder.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

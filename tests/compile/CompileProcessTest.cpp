@@ -1,9 +1,9 @@
 #include "tests/compile/CompileFixture.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
+#include "common/MessageFormat.h"
 #include "platform/FileOps.h"
 #include "project/CurrentSource.h"
-#include "shell/MessageFormat.h"
 
 #include <gmock/gmock.h>
 

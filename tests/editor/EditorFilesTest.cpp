@@ -1,6 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "platform/FileOps.h"
 #include "tests/support/ScratchFolder.h"
 

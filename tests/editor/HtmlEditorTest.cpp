@@ -1,11 +1,11 @@
 #include "editor/HeadlessHtmlEditor.h"
 
-#include "editor/TagDatabase.h"
+#include "app/HeadlessUi.h"
+#include "common/Config.h"
 #include "editor/VirtualKeys.h"
 #include "editor/Vocabulary.h"
+#include "html/TagDatabase.h"
 #include "platform/FileSystem.h"
-#include "shell/Config.h"
-#include "shell/HeadlessUi.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -1,5 +1,5 @@
 #include "engine/Code.h"
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "EngineFixture.h"
 
+#include "common/Config.h"
 #include "engine/DeviceFile.h"
 #include "engine/DeviceStringList.h"
 #include "platform/FileOps.h"
-#include "shell/Config.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <cerrno>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/HeadlessUi.h"
 #include "engine/Engine.h"
 #include "engine/Modules.h"
 #include "platform/FileSystem.h"
-#include "shell/HeadlessUi.h"
 
 #include <gtest/gtest.h>
 

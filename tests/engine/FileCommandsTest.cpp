@@ -1,8 +1,8 @@
 #include "EngineFixture.h"
 
+#include "common/Config.h"
 #include "engine/DeviceStringList.h"
 #include "engine/ProjectAccess.h"
-#include "shell/Config.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #include "EngineFixture.h"
 
+#include "common/Messages.h"
 #include "engine/DeviceStringList.h"
 #include "engine/PageScanner.h"
 #include "engine/UserTags.h"
-#include "shell/Messages.h"
 
 #include <string>
 #include <vector>

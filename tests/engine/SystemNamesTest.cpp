@@ -1,12 +1,12 @@
 #include "EngineFixture.h"
 
+#include "common/Config.h"
+#include "common/FileFilters.h"
+#include "common/SpecialFolders.h"
 #include "engine/Number.h"
 #include "engine/ProjectAccess.h"
 #include "engine/SystemNames.h"
 #include "platform/FileSystem.h"
-#include "shell/Config.h"
-#include "shell/FileFilters.h"
-#include "shell/SpecialFolders.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <string>

@@ -1,13 +1,13 @@
 #include "EngineFixture.h"
 
+#include "common/Messages.h"
 #include "engine/FlushTimer.h"
 #include "engine/TableFile.h"
 #include "engine/TableRegistry.h"
 #include "engine/VariableAccess.h"
 #include "platform/FileOps.h"
-#include "shell/Messages.h"
-#include "tests/support/ScratchFolder.h"
 #include "tests/support/FailingFileOps.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cerrno>
 #include <functional>

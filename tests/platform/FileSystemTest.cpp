@@ -277,25 +277,25 @@ TEST_F(FileSystemTest, SafeSaveRefusesReadOnlyFilesAndFolders) {
 TEST_F(FileSystemTest, RecordsRoundTripThroughFiles) {
     const int fd = ::open((temp.Native() + "/rec").c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(LString("key").WriteTo(fd), 0);
-    EXPECT_EQ(LString("").WriteTo(fd), 0);
-    EXPECT_NE(LString('x', 65536).WriteTo(fd), 0);
+    EXPECT_EQ(WriteRecord(fd, LString("key")), 0);
+    EXPECT_EQ(WriteRecord(fd, LString("")), 0);
+    EXPECT_NE(WriteRecord(fd, LString('x', 65536)), 0);
     ::lseek(fd, 0, SEEK_SET);
     LString s;
-    EXPECT_EQ(s.ReadFrom(fd), 0);
+    EXPECT_EQ(ReadRecord(fd, s), 0);
     EXPECT_EQ(s, "key");
-    EXPECT_EQ(s.ReadFrom(fd), 0);
+    EXPECT_EQ(ReadRecord(fd, s), 0);
     EXPECT_EQ(s, "");
-    EXPECT_EQ(s.ReadFrom(fd), -1);
+    EXPECT_EQ(ReadRecord(fd, s), -1);
     ::write(fd, "\x05", 1);
     ::lseek(fd, -1, SEEK_END);
-    EXPECT_EQ(s.ReadFrom(fd), 2);
+    EXPECT_EQ(ReadRecord(fd, s), 2);
     ::write(fd,
             "\x00"
             "ab",
             3);
     ::lseek(fd, -4, SEEK_END);
-    EXPECT_EQ(s.ReadFrom(fd), 1);
+    EXPECT_EQ(ReadRecord(fd, s), 1);
     EXPECT_EQ(s, "ab");
     ::close(fd);
 }

@@ -1,8 +1,8 @@
 #include "tests/project/ProjectFixture.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
+#include "common/Messages.h"
 #include "project/FolderIdentity.h"
-#include "shell/Messages.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #include "project/OutputName.h"
 
-#include "engine/Errors.h"
-#include "tests/shell/ProgramFolder.h"
+#include "base/Errors.h"
+#include "tests/common/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,9 +1,9 @@
-#include "project/PathHelpers.h"
-#include "engine/Errors.h"
-#include "shell/Config.h"
-#include "shell/FileFilters.h"
-#include "tests/shell/ProgramFolder.h"
-#include "tests/shell/RecordingUi.h"
+#include "common/PathHelpers.h"
+#include "base/Errors.h"
+#include "common/Config.h"
+#include "common/FileFilters.h"
+#include "tests/common/ProgramFolder.h"
+#include "tests/common/RecordingUi.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

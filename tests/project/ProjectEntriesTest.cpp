@@ -1,7 +1,7 @@
 #include "tests/project/ProjectFixture.h"
 
-#include "engine/Errors.h"
-#include "project/PathHelpers.h"
+#include "base/Errors.h"
+#include "common/PathHelpers.h"
 
 namespace {
 

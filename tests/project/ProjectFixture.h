@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/Config.h"
+#include "common/Messages.h"
 #include "platform/FileSystem.h"
 #include "project/CurrentProject.h"
 #include "project/Project.h"
-#include "shell/Config.h"
-#include "shell/Messages.h"
-#include "tests/shell/ProgramFolder.h"
-#include "tests/shell/RecordingUi.h"
+#include "tests/common/ProgramFolder.h"
+#include "tests/common/RecordingUi.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The message keys the project code uses are in both shipped message files.
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
 #include "platform/FileSystem.h"
-#include "shell/MessageFormat.h"
-#include "shell/Messages.h"
 
 #include <gtest/gtest.h>
 #include <string>

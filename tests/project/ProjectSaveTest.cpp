@@ -1,6 +1,6 @@
 #include "tests/project/ProjectFixture.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "platform/FileOps.h"
 #include "tests/support/FailingFileOps.h"
 

@@ -1,5 +1,5 @@
-#include "shell/publish/CurlFtpClient.h"
-#include "engine/Errors.h"
+#include "publish/CurlFtpClient.h"
+#include "base/Errors.h"
 #include "tests/publish/FtpTestServer.h"
 
 #include <gmock/gmock.h>

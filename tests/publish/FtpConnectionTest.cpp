@@ -1,5 +1,5 @@
-#include "shell/publish/FtpConnection.h"
-#include "engine/Errors.h"
+#include "publish/FtpConnection.h"
+#include "base/Errors.h"
 
 #include <gtest/gtest.h>
 

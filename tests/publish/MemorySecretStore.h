@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/publish/SecretStore.h"
+#include "publish/SecretStore.h"
 
 #include <map>
 #include <string>

@@ -1,10 +1,10 @@
 // The logic of the publishing dialog's connection list and of the
 // connection dialog.
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
 #include "project/Project.h"
-#include "shell/MessageFormat.h"
-#include "shell/Messages.h"
-#include "shell/publish/ConnectionForm.h"
-#include "shell/publish/PublishConnections.h"
+#include "publish/ConnectionForm.h"
+#include "publish/PublishConnections.h"
 #include "tests/publish/PublishFixture.h"
 
 #include <gmock/gmock.h>

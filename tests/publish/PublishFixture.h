@@ -1,15 +1,15 @@
 #pragma once
 
+#include "common/Config.h"
 #include "platform/FileSystem.h"
 #include "project/Project.h"
-#include "shell/Config.h"
-#include "shell/publish/CurlFtpClient.h"
-#include "shell/publish/PublishRun.h"
+#include "publish/CurlFtpClient.h"
+#include "publish/PublishRun.h"
+#include "tests/common/ProgramFolder.h"
 #include "tests/publish/FtpTestServer.h"
 #include "tests/publish/MemorySecretStore.h"
 #include "tests/publish/RecordingUi.h"
 #include "tests/publish/ScopedEnvironment.h"
-#include "tests/shell/ProgramFolder.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

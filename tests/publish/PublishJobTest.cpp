@@ -1,8 +1,8 @@
 // The headless publishing job: the project, the connection by its
 // description, the make step and the exit codes.
-#include "shell/publish/PublishJob.h"
+#include "publish/PublishJob.h"
+#include "common/Messages.h"
 #include "project/CurrentProject.h"
-#include "shell/Messages.h"
 #include "tests/publish/PublishFixture.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 // The publishing run against the loopback FTP server.
 #include "tests/publish/PublishFixture.h"
 
-#include "shell/MessageFormat.h"
-#include "shell/Messages.h"
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
 
 #include <gmock/gmock.h>
 

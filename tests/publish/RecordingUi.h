@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/HeadlessUi.h"
+#include "app/HeadlessUi.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
-#include "shell/publish/RemoteListing.h"
-#include "engine/Errors.h"
-#include "shell/publish/RemoteName.h"
+#include "publish/RemoteListing.h"
+#include "base/Errors.h"
+#include "publish/RemoteName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/verify/VerifyFixture.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include <string>
 #include <vector>

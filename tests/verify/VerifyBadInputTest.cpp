@@ -1,7 +1,7 @@
 // Pages the verification must survive: broken markup, huge and binary files.
 #include "tests/verify/VerifyFixture.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include <random>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/HeadlessUi.h"
+#include "common/Config.h"
 #include "engine/Code.h"
 #include "engine/Modules.h"
 #include "platform/FileSystem.h"
@@ -8,9 +10,7 @@
 #include "project/SiteVerifier.h"
 #include "project/VerifyProgress.h"
 #include "project/VerifyRules.h"
-#include "shell/Config.h"
-#include "shell/HeadlessUi.h"
-#include "tests/shell/ProgramFolder.h"
+#include "tests/common/ProgramFolder.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "project/VerifyLinks.h"
-#include "tests/shell/ProgramFolder.h"
+#include "tests/common/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 #include <string>

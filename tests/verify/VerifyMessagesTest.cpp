@@ -1,6 +1,6 @@
 // The messages verification shows exist in both shipped languages.
+#include "common/LineStore.h"
 #include "platform/FileSystem.h"
-#include "shell/LineStore.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,7 +1,7 @@
 #include "project/VerifyRules.h"
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "platform/FileSystem.h"
-#include "tests/shell/ProgramFolder.h"
+#include "tests/common/ProgramFolder.h"
 #include "tests/verify/VerifyFixture.h"
 
 #include <gtest/gtest.h>

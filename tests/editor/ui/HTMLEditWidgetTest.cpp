@@ -1,10 +1,10 @@
 #include "editor/ui/HTMLEdit.h"
 
-#include "editor/TagDatabase.h"
+#include "common/Config.h"
 #include "editor/Vocabulary.h"
 #include "editor/ui/VocabularyNotifier.h"
+#include "html/TagDatabase.h"
 #include "platform/FileSystem.h"
-#include "shell/Config.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QApplication>

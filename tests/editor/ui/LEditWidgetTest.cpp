@@ -1,6 +1,6 @@
 #include "editor/ui/LEdit.h"
 
-#include "shell/ui/QtText.h"
+#include "editor/ui/QtText.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "base/LString.h"
+#include "common/SecretText.h"
+
+#include <cstdint>
+#include <functional>
+
+// The commands of an FTP client, as its failure and success events name them.
+enum class FtpCommand { Connect, ChangeDir, CurrentDir, MakeDir, Delete, List, Store, Disconnect };
+
+// The settings a client uses for its next Connect.
+struct FtpSettings {
+    LString Host;
+    LString User;
+    SecretText Password;
+    // When not empty, the password comes from this netrc file (a program
+    // path) instead of Password.
+    LString NetrcFile;
+    int Port = 21;
+    int TimeoutMs = 60000;
+    LString ProxyHost; // empty: no proxy
+    int ProxyPort = 1080;
+};
+
+// A command-by-command FTP client on one control connection. The publishing
+// run drives it synchronously; while a command waits the client calls
+// PollCancel, whose true answer aborts the command.
+//
+// A command that fails calls OnFailure with handled = false. When the handler
+// sets handled, the command returns false; otherwise it raises an Exception
+// with the reason (never with the password).
+class FtpClient {
+public:
+    std::function<void(const LString& text)> OnStatus;
+    std::function<void(const LString& line)> OnListLine;
+    std::function<void(FtpCommand command, bool& handled)> OnFailure;
+    std::function<void(FtpCommand command)> OnSuccess;
+    std::function<void(int64_t bytesSent)> OnPacketSent;
+    std::function<bool()> PollCancel;
+
+    virtual ~FtpClient() = default;
+
+    // Setting an out-of-range port or time-out raises an Exception.
+    void SetHost(const LString& host) { FSettings.Host = host; }
+    void SetUser(const LString& user) { FSettings.User = user; }
+    void SetPassword(const SecretText& password) { FSettings.Password = password; }
+    void SetNetrcFile(const LString& path) { FSettings.NetrcFile = path; }
+    void SetPort(int port);
+    void SetTimeout(int milliseconds);
+    void SetProxy(const LString& host, int port);
+    const FtpSettings& Settings() const { return FSettings; }
+
+    virtual bool Connect() = 0;
+    virtual bool ChangeDir(const LString& path) = 0;
+    // The current directory (PWD) into `path`.
+    virtual bool CurrentDir(LString& path) = 0;
+    virtual bool MakeDir(const LString& path) = 0;
+    virtual bool Delete(const LString& name) = 0;
+    // LIST of the current directory; every line goes to OnListLine.
+    virtual bool List() = 0;
+    // STOR of a local file (program path) under `remoteName`, relative to
+    // the current directory.
+    virtual bool Store(const LString& localPath, const LString& remoteName) = 0;
+    // Asks the command in progress to stop; it then fails.
+    virtual void Abort() = 0;
+    virtual void Disconnect() = 0;
+    virtual bool IsConnected() const = 0;
+    // The last reply line of the server, for messages.
+    virtual LString LastReply() const = 0;
+
+protected:
+    // Calls OnFailure; raises Exception(reason) unless it was handled.
+    // Returns false for the command to return.
+    bool Fail(FtpCommand command, const LString& reason);
+    void Succeed(FtpCommand command);
+    void Status(const LString& text);
+
+    FtpSettings FSettings;
+};
+
+// The range checks of the settings, usable before a client exists.
+bool IsValidFtpPort(int port);
+bool IsValidFtpTimeoutSeconds(int seconds);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "base/LString.h"
+#include "publish/PublishRun.h"
+
+#include <functional>
+#include <memory>
+
+class Exception;
+class FtpClient;
+class SecretStore;
+
+// A publishing run without a window, as `zimra publish` runs it.
+struct PublishJob {
+    LString ProjectFile; // program path
+    LString Connection;  // the connection's description
+    UploadChoice Choice = UploadChoice::Changed;
+    // Makes the site; it finds the project as the current project.
+    std::function<bool()> Make;
+    std::function<bool()> PollCancel;
+    // One line of the log (the steps, the files, errors).
+    std::function<void(const LString& line)> Log;
+    // The text of a failure for the log; empty: its message.
+    std::function<LString(const Exception& error)> Describe;
+    LString NetrcFile;
+    // Empty or null: libcurl's client and the desktop's secret store.
+    std::function<std::unique_ptr<FtpClient>()> MakeClient;
+    SecretStore* Store = nullptr;
+};
+
+// Opens the project, finds the connection and runs the upload. Returns the
+// exit code: 0 Success, 1 Failure (also a project that cannot be opened or
+// an unknown connection), 130 Canceled.
+int RunPublishJob(const PublishJob& job);

@@ -1,0 +1,2 @@
+#include "engine/Interpreter.h"
+#include "project/Project.h"
