@@ -1,5 +1,7 @@
-// zimra publish PROJECT.zmp CONNECTION [--all|--changed] [--build]: makes the
-// project (or builds it), then uploads the site over the named connection.
+// zimra publish PROJECT.zmp CONNECTION [--all|--changed] [--build]
+// [--require-tls]: makes the project (or builds it), then uploads the site
+// over the named connection; --require-tls fails the run unless the server
+// protects the login and the files with TLS.
 
 #include "app/Commands.h"
 #include "app/ErrorReport.h"
@@ -20,6 +22,7 @@ int PublishCommand(int argc, char** argv) {
     UploadChoice choice = UploadChoice::Changed;
     bool choiceGiven = false;
     bool make = true;
+    bool requireTls = false;
     for (int i = 0; i < argc; ++i) {
         const char* argument = argv[i];
         if (std::strcmp(argument, "--all") == 0 || std::strcmp(argument, "--changed") == 0) {
@@ -29,6 +32,8 @@ int PublishCommand(int argc, char** argv) {
             choice = argument[2] == 'a' ? UploadChoice::All : UploadChoice::Changed;
         } else if (std::strcmp(argument, "--build") == 0) {
             make = false;
+        } else if (std::strcmp(argument, "--require-tls") == 0) {
+            requireTls = true;
         } else if (argument[0] == '-' && argument[1] == '-') {
             return UsageError("publish: unknown option");
         } else {
@@ -53,5 +58,6 @@ int PublishCommand(int argc, char** argv) {
         return LString(page.FromUtf8(FailureText(error)));
     };
     job.NetrcFile = DefaultNetrcFile();
+    job.RequireTls = requireTls;
     return RunPublishJob(job);
 }

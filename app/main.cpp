@@ -24,6 +24,7 @@ void PrintUsage(std::FILE* stream) {
                          "       zimra build   PROJECT.zmp\n"
                          "       zimra verify  [--quiet] PROJECT.zmp\n"
                          "       zimra publish PROJECT.zmp CONNECTION [--all|--changed] [--build]\n"
+                         "                     [--require-tls]\n"
                          "       zimra run     'LINE'\n"
                          "       zimra run -f  MODULE.rm [LABEL]\n"
                          "       zimra page    PAGE.zmt\n"

@@ -51,6 +51,7 @@ ConnectionForm ConnectionForm::FromParams(const FTP_Params& params) {
             form.RecodeIndex = static_cast<int>(i);
     form.RecodeHtml = params.RecodeHtml;
     form.RecodeText = params.RecodeText;
+    form.RequireTls = params.RequireTls;
     return form;
 }
 
@@ -92,6 +93,7 @@ bool ConnectionForm::Accept(FTP_Params& params) const {
                                : LString();
     result.RecodeHtml = RecodeHtml;
     result.RecodeText = RecodeText;
+    result.RequireTls = RequireTls;
     params = result;
     return true;
 }

@@ -28,6 +28,7 @@ struct ConnectionForm {
     int RecodeIndex = 0;
     bool RecodeHtml = true;
     bool RecodeText = true;
+    bool RequireTls = false;
 
     // The controls filled from a record: the record's set is selected when
     // listed, else "None".

@@ -105,7 +105,8 @@ void CurlFtpClient::SetUpHandle() {
     // Paths relative to the server's current directory, which only our own
     // CWD commands change.
     curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(easy, CURLOPT_USE_SSL,
+                     static_cast<long>(FSettings.RequireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(easy, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     if (!FTrustedCertificates.IsEmpty())
         curl_easy_setopt(easy, CURLOPT_CAINFO, platform::NativePath(FTrustedCertificates).c_str());
@@ -293,6 +294,9 @@ LString CurlFtpClient::Describe(CURLcode code) const {
     case CURLE_ABORTED_BY_CALLBACK:
         text = MesName("FtpAborted");
         break;
+    case CURLE_USE_SSL_FAILED:
+        text = MesName("FtpTlsRequired");
+        break;
     case CURLE_COULDNT_CONNECT:
         text = FKind == Kind::Connect ? MesName("FtpCannotConnect") : MesName("FtpConnectionLost");
         break;
@@ -310,15 +314,6 @@ LString CurlFtpClient::Describe(CURLcode code) const {
     return WithoutPassword(text);
 }
 
-LString CurlFtpClient::WithoutPassword(LString text) const {
-    const std::string_view secret = FSettings.Password.Bytes();
-    if (secret.empty())
-        return text;
-    for (int at = text.Find(LString(secret), 1); at > 0; at = text.Find(LString(secret), at + 4))
-        text.Replace(at, static_cast<int>(secret.size()), "****");
-    return text;
-}
-
 size_t CurlFtpClient::OnHeader(char* data, size_t size, size_t count, void* self) {
     auto& client = *static_cast<CurlFtpClient*>(self);
     const size_t bytes = size * count;
@@ -329,12 +324,17 @@ size_t CurlFtpClient::OnHeader(char* data, size_t size, size_t count, void* self
     std::string reply(line);
     while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
         reply.pop_back();
-    if (client.FKind == Kind::Connect && FtpReplyCode(reply) == 234)
+    const int code = FtpReplyCode(reply);
+    // libcurl starts TLS on 234 or 334 to its AUTH; on 331 to USER it sends
+    // the password next.
+    if (client.FKind == Kind::Connect && (code == 234 || code == 334))
         client.FUsesTls = true;
-    client.FLastReply = CleanReplyLine(reply);
+    client.FLastReply = client.WithoutPassword(CleanReplyLine(reply));
     client.FFinalReply = std::move(reply);
     try {
         client.Status(client.FLastReply);
+        if (client.FKind == Kind::Connect && code == 331 && !client.FUsesTls)
+            client.Warning(MesName("FtpPasswordInClear"));
     } catch (...) {
         client.FCallbackError = std::current_exception();
         return 0;

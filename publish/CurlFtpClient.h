@@ -24,9 +24,10 @@ class File;
 // their answer is the last reply line the header callback received. LIST and
 // STOR are transfers on passive data connections. Explicit TLS is used when
 // the server offers it (AUTH TLS, then protected data connections), with
-// the certificate checked. A proxy host is SOCKS5 with names resolved by the
-// proxy unless it is written with a scheme ("http://host" tunnels through an
-// HTTP proxy by CONNECT, "socks4a://host" and so on).
+// the certificate checked; when it does not, OnWarning hears so before the
+// password is sent, and with RequireTls the connect fails before the login. A proxy host is SOCKS5
+// with names resolved by the proxy unless it is written with a scheme ("http://host" tunnels
+// through an HTTP proxy by CONNECT, "socks4a://host" and so on).
 //
 // Each command runs one curl_easy_perform; a later version for the desktop
 // program can run the same handle through the multi interface.
@@ -73,7 +74,6 @@ private:
     // an event handler inside a callback.
     CURLcode Perform(Kind kind, const std::string& path, curl_slist* quote, platform::File* upload);
     LString Describe(CURLcode code) const;
-    LString WithoutPassword(LString text) const;
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnWrite(char* data, size_t size, size_t count, void* self);

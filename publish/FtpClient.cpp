@@ -1,7 +1,10 @@
 #include "publish/FtpClient.h"
 
+#include "base/CodePage.h"
 #include "base/Errors.h"
 #include "common/Messages.h"
+
+#include <string>
 
 namespace {
 
@@ -41,7 +44,7 @@ bool FtpClient::Fail(FtpCommand command, const LString& reason) {
     if (OnFailure)
         OnFailure(command, handled);
     if (!handled)
-        throw Exception(reason);
+        throw Exception(WithoutPassword(reason));
     return false;
 }
 
@@ -52,5 +55,41 @@ void FtpClient::Succeed(FtpCommand command) {
 
 void FtpClient::Status(const LString& text) {
     if (OnStatus)
-        OnStatus(text);
+        OnStatus(WithoutPassword(text));
+}
+
+void FtpClient::Warning(const LString& text) {
+    if (OnWarning)
+        OnWarning(WithoutPassword(text));
+}
+
+LString FtpClient::WithoutPassword(const LString& text) const {
+    return WithoutSecret(text, FSettings.Password.Bytes());
+}
+
+LString WithoutSecret(const LString& text, std::string_view secret) {
+    const std::string_view bytes = text.View();
+    if (secret.empty() || bytes.size() < secret.size())
+        return text;
+    const CodePage& page = CodePage::Current();
+    const auto same = [&page](char x, char y) {
+        const unsigned char a = static_cast<unsigned char>(x);
+        const unsigned char b = static_cast<unsigned char>(y);
+        return a == b || page.Upper(a) == page.Upper(b) || page.Lower(a) == page.Lower(b);
+    };
+    std::string result;
+    result.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        bool found = bytes.size() - i >= secret.size();
+        for (size_t k = 0; found && k < secret.size(); ++k)
+            found = same(bytes[i + k], secret[k]);
+        if (found) {
+            result += "****";
+            i += secret.size();
+        } else {
+            result += bytes[i++];
+        }
+    }
+    return LString(result);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 // The commands of an FTP client, as its failure and success events name them.
 enum class FtpCommand { Connect, ChangeDir, CurrentDir, MakeDir, Delete, List, Store, Disconnect };
@@ -15,12 +16,15 @@ struct FtpSettings {
     LString User;
     SecretText Password;
     // When not empty, the password comes from this netrc file (a program
-    // path) instead of Password.
+    // path); Password then only names what texts are cleaned of.
     LString NetrcFile;
     int Port = 21;
     int TimeoutMs = 60000;
     LString ProxyHost; // empty: no proxy
     int ProxyPort = 1080;
+    // Connect fails, before the login is sent, unless the server protects
+    // the control and data connections with TLS.
+    bool RequireTls = false;
 };
 
 // A command-by-command FTP client on one control connection. The publishing
@@ -29,7 +33,8 @@ struct FtpSettings {
 //
 // A command that fails calls OnFailure with handled = false. When the handler
 // sets handled, the command returns false; otherwise it raises an Exception
-// with the reason (never with the password).
+// with the reason. Status texts, warnings and reasons never hold the
+// password, in any letter case, even where the server echoes it.
 class FtpClient {
 public:
     std::function<void(const LString& text)> OnStatus;
@@ -37,6 +42,9 @@ public:
     std::function<void(FtpCommand command, bool& handled)> OnFailure;
     std::function<void(FtpCommand command)> OnSuccess;
     std::function<void(int64_t bytesSent)> OnPacketSent;
+    // Something the user should read before the command goes on (the
+    // password is about to go over an unprotected connection).
+    std::function<void(const LString& text)> OnWarning;
     std::function<bool()> PollCancel;
 
     virtual ~FtpClient() = default;
@@ -49,6 +57,7 @@ public:
     void SetPort(int port);
     void SetTimeout(int milliseconds);
     void SetProxy(const LString& host, int port);
+    void SetRequireTls(bool require) { FSettings.RequireTls = require; }
     const FtpSettings& Settings() const { return FSettings; }
 
     virtual bool Connect() = 0;
@@ -69,12 +78,16 @@ public:
     // The last reply line of the server, for messages.
     virtual LString LastReply() const = 0;
 
+    // The text with the password replaced by "****" (see WithoutSecret).
+    LString WithoutPassword(const LString& text) const;
+
 protected:
     // Calls OnFailure; raises Exception(reason) unless it was handled.
     // Returns false for the command to return.
     bool Fail(FtpCommand command, const LString& reason);
     void Succeed(FtpCommand command);
     void Status(const LString& text);
+    void Warning(const LString& text);
 
     FtpSettings FSettings;
 };
@@ -82,3 +95,7 @@ protected:
 // The range checks of the settings, usable before a client exists.
 bool IsValidFtpPort(int port);
 bool IsValidFtpTimeoutSeconds(int seconds);
+
+// The text with every occurrence of the secret replaced by "****", letters
+// compared without regard to case (ASCII and the code page's letters).
+LString WithoutSecret(const LString& text, std::string_view secret);

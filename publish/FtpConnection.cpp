@@ -25,7 +25,8 @@ enum Field {
     FieldRecodeHtml,
     FieldRecodeText,
     FieldSecretStore,
-    FieldCount = FieldSecretStore,
+    FieldRequireTls,
+    FieldCount = FieldRequireTls,
 };
 
 // A flag reads as set when its number (optional sign, leading digits) is
@@ -65,6 +66,7 @@ FTP_Params ParseFtpRecord(const LString& record) {
     p.RecodeHtml = Flag(html, true);
     p.RecodeText = Flag(field(FieldRecodeText), html.IsEmpty());
     p.PasswordInSecretStore = Flag(field(FieldSecretStore), false);
+    p.RequireTls = Flag(field(FieldRequireTls), false);
     p.KeepPassword = !p.ScrambledPassword.IsEmpty() || p.PasswordInSecretStore;
     if (record.FieldCount(FtpFieldSeparator) > FieldCount)
         p.LaterFields = record.Fields(FtpFieldSeparator, FieldCount + 1, INT_MAX);
@@ -90,6 +92,7 @@ LString FormatFtpRecord(const FTP_Params& p) {
         FlagText(p.RecodeHtml),
         FlagText(p.RecodeText),
         FlagText(p.KeepPassword && p.PasswordInSecretStore),
+        FlagText(p.RequireTls),
     };
     LString record;
     for (int i = 0; i < FieldCount; ++i) {

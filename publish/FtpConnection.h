@@ -11,8 +11,9 @@
 //   directory, 11 clear directory before upload, 12 bind the kept password
 //   to this computer (empty: set), 13 recode character set, 14 recode HTML
 //   files (empty: set), 15 recode text files (set when 14 is empty),
-//   16 "1" when the password is kept in the desktop's secret store.
-// Fields after 16 are kept as they were.
+//   16 "1" when the password is kept in the desktop's secret store,
+//   17 require TLS (empty: not required).
+// Fields after 17 are kept as they were.
 struct FTP_Params {
     LString Description;
     LString Server;
@@ -30,12 +31,15 @@ struct FTP_Params {
     LString RecodeCharset;
     bool RecodeHtml = true;
     bool RecodeText = true;
+    // The upload fails unless the server protects the login and the data
+    // with TLS.
+    bool RequireTls = false;
 
     // Where a kept password is: field 9 as read (older versions' scrambled
     // form), or the secret store (field 16).
     LString ScrambledPassword;
     bool PasswordInSecretStore = false;
-    LString LaterFields; // field 17 onward, with their separators
+    LString LaterFields; // field 18 onward, with their separators
 };
 
 constexpr char FtpFieldSeparator = '\x01';

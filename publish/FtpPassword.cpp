@@ -44,7 +44,7 @@ bool ObtainFtpPassword(const FTP_Params& params, SecretStore& store, const Passw
         return true;
     }
     if (!netrcFile.IsEmpty() &&
-        NetrcHasPassword(netrcFile, params.Server.Trim(), params.UserName)) {
+        NetrcHasPassword(netrcFile, params.Server.Trim(), params.UserName, &login.Password)) {
         login.Source = PasswordSource::Netrc;
         login.NetrcFile = netrcFile;
         return true;

@@ -10,7 +10,8 @@ class FtpClient;
 // Where the password of one upload came from.
 enum class PasswordSource { SecretStore, Record, Environment, Netrc, Prompt };
 
-// The password for a login: the text, or a netrc file for libcurl to read.
+// The password for a login: the text, or a netrc file for libcurl to read
+// (the text is then the netrc's password, for cleaning texts of it).
 struct FtpLogin {
     PasswordSource Source = PasswordSource::Prompt;
     SecretText Password;

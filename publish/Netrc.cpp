@@ -47,11 +47,13 @@ struct Entry {
     std::string machine;
     std::string login;
     bool hasPassword = false;
+    SecretText password;
 };
 
 } // namespace
 
-bool NetrcHasPassword(const LString& netrcFile, const LString& host, const LString& user) {
+bool NetrcHasPassword(const LString& netrcFile, const LString& host, const LString& user,
+                      SecretText* password) {
     LString text;
     if (!platform::ReadWholeFile(netrcFile, text))
         return false;
@@ -61,16 +63,16 @@ bool NetrcHasPassword(const LString& netrcFile, const LString& host, const LStri
         const std::string& word = tokens[i];
         const bool hasValue = i + 1 < tokens.size();
         if (word == "machine" && hasValue) {
-            entries.push_back(Entry{false, tokens[++i], std::string(), false});
+            entries.push_back(Entry{false, tokens[++i], std::string(), false, SecretText()});
         } else if (word == "default") {
-            entries.push_back(Entry{true, std::string(), std::string(), false});
+            entries.push_back(Entry{true, std::string(), std::string(), false, SecretText()});
         } else if (entries.empty()) {
             continue;
         } else if (word == "login" && hasValue) {
             entries.back().login = tokens[++i];
         } else if (word == "password" && hasValue) {
             entries.back().hasPassword = true;
-            ++i;
+            entries.back().password = SecretText(tokens[++i]);
         } else if (word == "account" && hasValue) {
             ++i;
         }
@@ -81,14 +83,21 @@ bool NetrcHasPassword(const LString& netrcFile, const LString& host, const LStri
         if (entry.isDefault || !EqualNoCase(entry.machine, host.View()))
             continue;
         hostNamed = true;
-        if (entry.login == login && entry.hasPassword)
+        if (entry.login == login && entry.hasPassword) {
+            if (password)
+                *password = entry.password;
             return true;
+        }
     }
     if (hostNamed)
         return false;
-    for (const Entry& entry : entries)
-        if (entry.isDefault && entry.login == login && entry.hasPassword)
+    for (const Entry& entry : entries) {
+        if (entry.isDefault && entry.login == login && entry.hasPassword) {
+            if (password)
+                *password = entry.password;
             return true;
+        }
+    }
     return false;
 }
 

@@ -69,6 +69,7 @@ int RunPublishJob(const PublishJob& job) {
         request.PollCancel = job.PollCancel;
         request.NetrcFile = job.NetrcFile;
         request.Describe = job.Describe;
+        request.RequireTls = job.RequireTls;
         PublishRun run(opened.Project(), connections.At(index), *client, store, events);
         const PublishResult result = run.Run(request);
 

@@ -23,6 +23,8 @@ struct PublishJob {
     // The text of a failure for the log; empty: its message.
     std::function<LString(const Exception& error)> Describe;
     LString NetrcFile;
+    // TLS is required, whatever the connection says.
+    bool RequireTls = false;
     // Empty or null: libcurl's client and the desktop's secret store.
     std::function<std::unique_ptr<FtpClient>()> MakeClient;
     SecretStore* Store = nullptr;

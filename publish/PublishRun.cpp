@@ -35,6 +35,23 @@ LString Extension(const LString& remote) {
     return LString(last.substr(dot + 1)).UpperCase();
 }
 
+// A name from the server with its control bytes as "\xNN", for the log.
+LString Shown(const LString& name) {
+    static const char digits[] = "0123456789ABCDEF";
+    LString shown;
+    for (const char c : name.View()) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 32 || b == 127) {
+            shown += "\\x";
+            shown += digits[b >> 4];
+            shown += digits[b & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 bool IsHtmlExtension(const LString& extension) {
     return extension == "HTM" || extension == "HTML";
 }
@@ -167,6 +184,7 @@ PublishResult PublishRun::Run(const PublishRequest& request) {
     }
     if (FResult.Status == PublishStatus::Failure && !FFailureLogged)
         Step("Failure");
+    FResult.Error = FClient.WithoutPassword(FResult.Error);
     if (FEvents.CurrentFile)
         FEvents.CurrentFile(LString());
     if (FEvents.Progress)
@@ -204,10 +222,18 @@ void PublishRun::Steps() {
 }
 
 void PublishRun::Step(const char* key) {
-    if (FEvents.Status)
-        FEvents.Status(MesName(key));
+    ShowStatus(MesName(key));
+    Log(StepText(key));
+}
+
+void PublishRun::Log(const LString& line) {
     if (FEvents.Log)
-        FEvents.Log(StepText(key));
+        FEvents.Log(FClient.WithoutPassword(line));
+}
+
+void PublishRun::ShowStatus(const LString& text) {
+    if (FEvents.Status)
+        FEvents.Status(FClient.WithoutPassword(text));
 }
 
 bool PublishRun::CancelRequested() {
@@ -236,15 +262,15 @@ platform::FileTime PublishRun::Now() const {
 // ------------------------------------------------------------ the client
 
 void PublishRun::AttachClient() {
-    FClient.OnStatus = [this](const LString& text) {
-        if (FEvents.Status)
-            FEvents.Status(text);
-    };
+    FClient.OnStatus = [this](const LString& text) { ShowStatus(text); };
     FClient.OnListLine = [this](const LString& line) {
         if (FListLines)
             FListLines->push_back(line);
-        if (FEvents.Log)
-            FEvents.Log(line);
+        // Server text: no control bytes reach the log (a terminal would
+        // obey them).
+        LString shown = line;
+        shown.ControlsToSpaces();
+        Log(shown);
     };
     FClient.OnFailure = [this](FtpCommand command, bool& handled) {
         if (command == FtpCommand::ChangeDir && FSilentDirChanges) {
@@ -258,8 +284,7 @@ void PublishRun::AttachClient() {
         }
         if (!FFailureLogged) {
             FFailureLogged = true;
-            if (FEvents.Log)
-                FEvents.Log(StepText("Failure"));
+            Log(StepText("Failure"));
         }
     };
     FClient.OnSuccess = [this](FtpCommand command) {
@@ -271,6 +296,10 @@ void PublishRun::AttachClient() {
             FEvents.Progress(sent, FProgressTotal);
     };
     FClient.PollCancel = [this] { return CancelRequested(); };
+    FClient.OnWarning = [this](const LString& text) {
+        ShowStatus(text);
+        Log(text);
+    };
 }
 
 void PublishRun::DetachClient() {
@@ -280,6 +309,7 @@ void PublishRun::DetachClient() {
     FClient.OnSuccess = nullptr;
     FClient.OnPacketSent = nullptr;
     FClient.PollCancel = nullptr;
+    FClient.OnWarning = nullptr;
 }
 
 // ------------------------------------------------ before connecting
@@ -309,8 +339,7 @@ void PublishRun::CollectLocalFiles() {
         LocalFile file;
         if (!RemoteNameFor(output.name, file.Remote)) {
             ++FResult.Refused;
-            if (FEvents.Log)
-                FEvents.Log(StepText("FtpUnsafeRemoteName") + ": " + output.name);
+            Log(StepText("FtpUnsafeRemoteName") + ": " + output.name);
             continue;
         }
         file.Output = output.name;
@@ -349,6 +378,7 @@ void PublishRun::SetUpClient() {
     FClient.SetTimeout(FConnection.Timeout * 1000);
     FClient.SetProxy(FConnection.UseProxy ? FConnection.ProxyServer : LString(),
                      FConnection.ProxyPort);
+    FClient.SetRequireTls(FConnection.RequireTls || FRequest->RequireTls);
 
     const PasswordPrompt prompt = [](const FTP_Params& params, SecretText& password) {
         const LString login = params.UserName + "@" + params.Server;
@@ -432,8 +462,7 @@ void PublishRun::CreateRemoteDirectory(const std::vector<LString>& levels) {
         Require(FClient.CurrentDir(current));
         if (WithoutTrailingSlash(current) != level)
             throw Exception(MesName("Can't create directory") + ": " + level);
-        if (FEvents.Log)
-            FEvents.Log(FormatMes(MesName("RemoteFolderCreated"), level));
+        Log(FormatMes(MesName("RemoteFolderCreated"), level));
     }
 }
 
@@ -454,7 +483,17 @@ std::vector<RemoteFile> PublishRun::ListCurrent() {
             break;
         Step("Happy New Year!");
     }
-    return ParseRemoteListing(lines, platform::ToDateTime(requested, false));
+    std::vector<RemoteFile> files =
+        ParseRemoteListing(lines, platform::ToDateTime(requested, false));
+    const auto unusable =
+        std::remove_if(files.begin(), files.end(), [this](const RemoteFile& file) {
+            if (IsPlainListedName(file.Name))
+                return false;
+            Log(StepText("FtpUnsafeListedName") + ": " + Shown(file.Name));
+            return true;
+        });
+    files.erase(unusable, files.end());
+    return files;
 }
 
 void PublishRun::AddRemote(const std::vector<RemoteFile>& files, const LString& folder) {
@@ -499,8 +538,7 @@ void PublishRun::ListSubFolders() {
             FSilentDirChanges = false;
             if (exists) {
                 if (compare) {
-                    if (FEvents.Log)
-                        FEvents.Log(StepText("GetFilesList") + " " + folder);
+                    Log(StepText("GetFilesList") + " " + folder);
                     AddRemote(ListCurrent(), folder);
                 }
                 Require(FClient.ChangeDir(FBase));
@@ -568,8 +606,7 @@ void PublishRun::MakeMissingFolders(const std::vector<bool>& upload) {
         if (!needed.count(folder.ToStdString()))
             continue;
         Require(FClient.MakeDir(folder));
-        if (FEvents.Log)
-            FEvents.Log(FormatMes(MesName("RemoteFolderCreated"), folder));
+        Log(FormatMes(MesName("RemoteFolderCreated"), folder));
     }
 }
 
@@ -592,8 +629,7 @@ void PublishRun::UploadOne(const LocalFile& file) {
         Store(file.Path, file.Remote, file.Size);
     }
     ++FResult.Uploaded;
-    if (FEvents.Log)
-        FEvents.Log(FormatMes(41, file.Output));
+    Log(FormatMes(41, file.Output));
 }
 
 void PublishRun::Store(const LString& localPath, const LString& remoteName, int64_t size) {

@@ -43,6 +43,8 @@ struct PublishRequest {
     std::function<platform::FileTime()> Now;
     // The text of a failure for the user; empty: its message.
     std::function<LString(const Exception& error)> Describe;
+    // TLS is required for this run, whatever the connection says.
+    bool RequireTls = false;
 };
 
 struct PublishResult {
@@ -61,6 +63,10 @@ struct PublishResult {
 // are uploaded into those folders below the remote directory, which are
 // created when missing; a name that would leave the remote directory is
 // refused, reported and never sent.
+//
+// Names in the server's listings that are not plain names of the listed
+// folder are logged and left alone. Log lines, status texts and the error
+// never hold the password.
 //
 // Every step goes to the log as "*** " and its text. The run ends as Success,
 // Canceled (the cancel poll, a cancelled password prompt, a refused
@@ -88,6 +94,8 @@ private:
 
     void Steps();
     void Step(const char* key);
+    void Log(const LString& line);
+    void ShowStatus(const LString& text);
     bool CancelRequested();
     void CheckCancel();
     void Require(bool done);

@@ -223,6 +223,17 @@ bool IsSkipped(const std::vector<LString>& words) {
 
 } // namespace
 
+bool IsPlainListedName(const LString& name) {
+    if (name.IsEmpty() || IsDot(name))
+        return false;
+    for (const char c : name.View()) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 32 || b == 127 || c == '/' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
 int64_t RemoteFile::Seconds() const {
     return SecondsOf(Time);
 }

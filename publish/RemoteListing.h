@@ -32,3 +32,8 @@ ListingFormat DetectListingFormat(const LString& firstLine);
 // read raises an Exception naming the line.
 std::vector<RemoteFile> ParseRemoteListing(const std::vector<LString>& lines,
                                            const platform::DateTime& now);
+
+// Whether a name read from a listing may be used in a command: a plain name
+// of the listed folder, without "/", "\", control bytes (below 32, 127), and
+// not "." or "..". A server can list any text; the others are left alone.
+bool IsPlainListedName(const LString& name);

@@ -10,10 +10,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -34,14 +39,33 @@ TEST(PublishCommandTest, BadUsageExitsWith2) {
 }
 
 // The project line of the connection "test" to the server's folder pub.
-std::string ConnectionLine(const FtpTestServer& server) {
+std::string ConnectionLine(const FtpTestServer& server,
+                           const std::function<void(FTP_Params&)>& adjust = nullptr) {
     FTP_Params params;
     params.Description = "test";
     params.Server = "127.0.0.1";
     params.UserName = FtpTestServer::User;
     params.Port = server.Port();
     params.RemoteDirectory = "pub";
+    if (adjust)
+        adjust(params);
     return "*FTP0=" + FormatFtpRecord(params).ToStdString() + "\r\n";
+}
+
+// The lines of a text that hold `part`.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(part) != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
 }
 
 // The site is made before it is uploaded: the page is compiled from its
@@ -84,6 +108,94 @@ TEST(PublishCommandTest, AFailedMakeUploadsNothing) {
     EXPECT_EQ(server.CountOf("CONNECT"), 0);
     EXPECT_FALSE(server.Root().Exists("pub"));
     EXPECT_EQ(site.Read("out/index.html"), "old output");
+}
+
+// The server lists names that lie outside the remote folder; clearing it
+// with --all must delete only the plain names it lists.
+TEST(PublishCommandTest, ClearingLeavesListedNamesOutsideTheRemoteFolderAlone) {
+    FtpTestServer::Options options;
+    options.listings = {{"/pub", "-rw-r--r-- 1 web web 3 Jan 01 2020 ../outside.txt\r\n"
+                                 "-rw-r--r-- 1 web web 3 Jan 01 2020 /abs.txt\r\n"
+                                 "-rw-r--r-- 1 web web 3 Jan 01 2020 old.html\r\n"}};
+    FtpTestServer server(options);
+    server.Root().Write("outside.txt", "out");
+    server.Root().Write("abs.txt", "abs");
+    server.Root().Write("pub/old.html", "old");
+    ScratchFolder site;
+    site.Write("site.zmp",
+               "index.html*index.html**0\r\n*DST=out\r\n" +
+                   ConnectionLine(server, [](FTP_Params& p) { p.ClearDirectory = true; }));
+    site.Write("index.html", "<p>new</p>");
+    ScopedEnvironment password("ZIMRA_FTP_PASSWORD", FtpTestServer::Password);
+
+    const Outcome outcome = Zimra({"publish", site.Native("site.zmp"), "test", "--all"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(server.Root().Read("outside.txt"), "out");
+    EXPECT_EQ(server.Root().Read("abs.txt"), "abs");
+    EXPECT_FALSE(server.Root().Exists("pub/old.html"));
+    EXPECT_EQ(server.Root().Read("pub/index.html"), "<p>new</p>");
+    const std::vector<std::string> skipped = LinesWith(outcome.err, "left alone");
+    ASSERT_EQ(skipped.size(), 2u) << outcome.err;
+    EXPECT_THAT(skipped[0], HasSubstr(": ../outside.txt"));
+    EXPECT_THAT(skipped[1], HasSubstr(": /abs.txt"));
+    EXPECT_EQ(server.CountOf("DELE"), 1);
+    EXPECT_EQ(server.CountOf("DELE old.html"), 1);
+}
+
+// The server refuses the password with a reply that echoes it, the case of
+// its letters changed: nothing printed holds it in any case.
+TEST(PublishCommandTest, AnEchoedPasswordIsPrintedInNoCase) {
+    FtpTestServer::Options options;
+    options.echoPassword = true;
+    FtpTestServer server(options);
+    ScratchFolder site;
+    site.Write("site.zmp", "index.html*index.html**0\r\n*DST=out\r\n" + ConnectionLine(server));
+    site.Write("index.html", "<p>new</p>");
+    const std::string secret = "s3cr3t-Pa55";
+    ScopedEnvironment password("ZIMRA_FTP_PASSWORD", secret);
+
+    const Outcome outcome = Zimra({"publish", site.Native("site.zmp"), "test", "--all"});
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_THAT(outcome.err, HasSubstr("530 Password **** refused"));
+    EXPECT_THAT(Lower(outcome.err + outcome.out), Not(HasSubstr(Lower(secret))));
+    EXPECT_EQ(server.CountOf("PASS"), 1);
+}
+
+// TLS is only tried unless the connection or the command requires it; a
+// plain server is then warned of before the password goes, or refused
+// before the login.
+TEST(PublishCommandTest, APlainServerIsWarnedOfOrRefusedWhenTlsIsRequired) {
+    FtpTestServer server;
+    ScratchFolder site;
+    const std::string project = "index.html*index.html**0\r\n*DST=out\r\n";
+    site.Write("plain.zmp", project + ConnectionLine(server));
+    site.Write("tls.zmp",
+               project + ConnectionLine(server, [](FTP_Params& p) { p.RequireTls = true; }));
+    site.Write("index.html", "<p>new</p>");
+    ScopedEnvironment password("ZIMRA_FTP_PASSWORD", FtpTestServer::Password);
+
+    const Outcome plain = Zimra({"publish", site.Native("plain.zmp"), "test", "--all"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    const size_t warning = plain.err.find("the password goes to it unprotected");
+    ASSERT_NE(warning, std::string::npos) << plain.err;
+    EXPECT_LT(warning, plain.err.find("index.html uploaded"));
+    EXPECT_EQ(server.CountOf("PASS"), 1);
+
+    const std::vector<std::vector<std::string>> required = {
+        {"publish", site.Native("plain.zmp"), "test", "--all", "--require-tls"},
+        {"publish", site.Native("tls.zmp"), "test", "--all"},
+    };
+    for (const std::vector<std::string>& arguments : required) {
+        const Outcome outcome = Zimra(arguments);
+        EXPECT_EQ(outcome.status, 1) << outcome.err;
+        EXPECT_THAT(outcome.err, HasSubstr("does not offer TLS, which this connection requires"));
+        EXPECT_THAT(outcome.err, Not(HasSubstr("unprotected")));
+    }
+    EXPECT_EQ(server.CountOf("USER"), 1);
+    EXPECT_EQ(server.CountOf("PASS"), 1);
+
+    const Outcome help = Zimra({"--help"});
+    EXPECT_THAT(help.out, HasSubstr("[--require-tls]"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "publish/CurlFtpClient.h"
+#include "base/CodePage.h"
 #include "base/Errors.h"
 #include "tests/publish/FtpTestServer.h"
 
@@ -12,8 +13,10 @@
 
 #include <random>
 
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -349,6 +352,86 @@ TEST_F(CurlFtpClientTest, PlainServerWorksWithoutTls) {
     EXPECT_EQ(FServer.CountOf("PROT"), 0);
 }
 
+// The warning comes when the server has the user name and asks for the
+// password, which has not been sent yet.
+TEST_F(CurlFtpClientTest, APasswordAboutToGoInClearIsWarnedOfFirst) {
+    CurlFtpClient client;
+    SetUpClient(client);
+    std::vector<std::string> warnings;
+    std::vector<std::string> commandsAtWarning;
+    client.OnWarning = [&](const LString& text) {
+        warnings.push_back(text.ToStdString());
+        commandsAtWarning = FServer.Commands();
+    };
+    ASSERT_TRUE(client.Connect());
+    EXPECT_EQ(warnings, std::vector<std::string>{"FtpPasswordInClear"});
+    EXPECT_THAT(commandsAtWarning, Contains(StartsWith("USER ")));
+    EXPECT_THAT(commandsAtWarning, Not(Contains(StartsWith("PASS"))));
+    EXPECT_EQ(FServer.CountOf("PASS"), 1);
+}
+
+TEST_F(CurlFtpClientTest, RequiredTlsFailsAPlainServerBeforeTheLogin) {
+    CurlFtpClient client;
+    SetUpClient(client);
+    FHandleFailures = false;
+    client.SetRequireTls(true);
+    std::vector<std::string> warnings;
+    client.OnWarning = [&](const LString& text) { warnings.push_back(text.ToStdString()); };
+    try {
+        client.Connect();
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.what(), HasSubstr("FtpTlsRequired"));
+    }
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_GE(FServer.CountOf("AUTH"), 1);
+    EXPECT_EQ(FServer.CountOf("USER"), 0);
+    EXPECT_EQ(FServer.CountOf("PASS"), 0);
+    EXPECT_TRUE(warnings.empty());
+}
+
+// Refuses every password with a reply that echoes it, its letters' case
+// changed.
+class EchoingServerTest : public CurlFtpClientTest {
+protected:
+    EchoingServerTest() : CurlFtpClientTest(Options()) {}
+    static FtpTestServer::Options Options() {
+        FtpTestServer::Options options;
+        options.echoPassword = true;
+        return options;
+    }
+};
+
+bool HoldsInAnyCase(const std::string& text, const std::string& secret) {
+    return LString(text).UpperCase().Find(LString(secret).UpperCase(), 1) > 0;
+}
+
+TEST_F(EchoingServerTest, AnEchoedPasswordIsShownInNoCase) {
+    CodePage::Select("windows-1251");
+    FHandleFailures = false;
+    for (const std::string password : {"s3cr3t-Pa55", "Pa55-\xef\xe0\xf0\xee\xeb\xfc"}) {
+        CurlFtpClient client;
+        SetUpClient(client);
+        client.SetPassword(SecretText(password));
+        FStatus.clear();
+        std::string message;
+        try {
+            client.Connect();
+        } catch (const Exception& e) {
+            message = e.what();
+        }
+        EXPECT_THAT(message, HasSubstr("530 Password **** refused")) << password;
+        EXPECT_FALSE(HoldsInAnyCase(message, password)) << message;
+        EXPECT_FALSE(HoldsInAnyCase(client.LastReply().ToStdString(), password));
+        bool echoed = false;
+        for (const std::string& line : FStatus) {
+            EXPECT_FALSE(HoldsInAnyCase(line, password)) << line;
+            echoed = echoed || line.find("530 Password ****") != std::string::npos;
+        }
+        EXPECT_TRUE(echoed) << password;
+    }
+}
+
 TEST(CurlFtpClientSettings, OutOfRangeValuesAreRefused) {
     CurlFtpClient client;
     EXPECT_THROW(client.SetPort(0), Exception);
@@ -565,6 +648,21 @@ TEST_F(CurlFtpClientTest, ProxyThatIsNotThereFailsTheConnect) {
     client.SetProxy("127.0.0.1", 1); // nothing listens on port 1
     EXPECT_FALSE(client.Connect());
     EXPECT_EQ(FServer.CountOf("CONNECT"), 0);
+}
+
+TEST_F(TlsServerTest, RequiredTlsIsUsedWhenOffered) {
+    CurlFtpClient client;
+    SetUpClient(client);
+    client.SetTrustedCertificates(platform::FromNativePath(FServer.CertificateFile()));
+    client.SetRequireTls(true);
+    std::vector<std::string> warnings;
+    client.OnWarning = [&](const LString& text) { warnings.push_back(text.ToStdString()); };
+    ASSERT_TRUE(client.Connect());
+    EXPECT_TRUE(client.UsesTls());
+    ASSERT_TRUE(client.Store(Local("r.txt", "required"), "r.txt"));
+    EXPECT_EQ(FServer.Root().Read("r.txt"), "required");
+    EXPECT_EQ(FServer.CountOf("PROT P"), 1);
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(TlsServerTest, UntrustedCertificateIsRefused) {

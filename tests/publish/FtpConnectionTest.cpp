@@ -108,18 +108,43 @@ TEST(FtpConnectionRecord, OlderScrambledPasswordMeansKept) {
 TEST(FtpConnectionRecord, WritingAndReadingAgainKeepsEveryValue) {
     const LString original =
         Record({"Site \xcf\xf0\xe8", "ftp.example.org", "web", "2121", "30", "1", "proxy.local",
-                "1080", "", "/www", "1", "0", "koi8-r", "0", "1", "1"});
+                "1080", "", "/www", "1", "0", "koi8-r", "0", "1", "1", "1"});
     EXPECT_EQ(FormatFtpRecord(ParseFtpRecord(original)), original);
 
+    // Older records gain the fields they lack, written as not set.
     const LString older =
         Record({"d", "s", "u", "21", "60", "0", "", "0", "1,2,3", "", "0", "1", "", "1", "1"});
-    EXPECT_EQ(FormatFtpRecord(ParseFtpRecord(older)), older + FtpFieldSeparator + "0");
+    EXPECT_EQ(FormatFtpRecord(ParseFtpRecord(older)),
+              older + FtpFieldSeparator + "0" + FtpFieldSeparator + "0");
 }
 
 TEST(FtpConnectionRecord, LaterFieldsAreKept) {
-    const LString record = Record({"d", "s", "u", "21", "60", "0", "", "0", "", "", "0", "1", "",
-                                   "1", "1", "0", "future", "", "more"});
+    const LString record = Record({"d", "s", "u", "21", "60", "0", "",  "0",      "", "",
+                                   "0", "1", "",  "1",  "1",  "0", "1", "future", "", "more"});
     EXPECT_EQ(FormatFtpRecord(ParseFtpRecord(record)), record);
+    EXPECT_EQ(ParseFtpRecord(record).LaterFields,
+              Record({"future", "", "more"})); // field 18 onward
+}
+
+TEST(FtpConnectionRecord, RequireTlsIsField17AndOffWhenMissing) {
+    const std::vector<std::string> fifteen = {"d", "s", "u", "", "", "", "", "",
+                                              "",  "",  "",  "", "", "", ""};
+    const struct {
+        std::vector<std::string> extra; // fields 16 onward
+        bool required;
+    } cases[] = {
+        {{}, false},        {{"0"}, false},      {{"1", ""}, false},      {{"1", "0"}, false},
+        {{"0", "1"}, true}, {{"1", "2x"}, true}, {{"0", "1", "x"}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> fields = fifteen;
+        fields.insert(fields.end(), c.extra.begin(), c.extra.end());
+        const FTP_Params p = ParseFtpRecord(Record(fields));
+        EXPECT_EQ(p.RequireTls, c.required) << fields.size();
+        const LString written = FormatFtpRecord(p);
+        EXPECT_EQ(written.Field(FtpFieldSeparator, 17), c.required ? "1" : "0");
+        EXPECT_EQ(ParseFtpRecord(written).RequireTls, c.required);
+    }
 }
 
 TEST(FtpConnectionRecord, APlainPasswordIsNeverWritten) {

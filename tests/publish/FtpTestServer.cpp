@@ -23,6 +23,14 @@ FtpTestServer::FtpTestServer(const Options& options) {
     }
     if (options.dosListing)
         args.push_back("--dos-listing");
+    if (options.echoPassword)
+        args.push_back("--echo-password");
+    for (size_t i = 0; i < options.listings.size(); ++i) {
+        const std::string file = "listing" + std::to_string(i) + ".txt";
+        FWork.Write(file, options.listings[i].second);
+        args.push_back("--listing");
+        args.push_back(options.listings[i].first + "=" + FWork.Native(file));
+    }
     for (const std::string& command : options.closeAfter) {
         args.push_back("--close-after");
         args.push_back(command);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The loopback FTP server of tests/publish/ftp_server.py, started on a free
@@ -19,6 +20,11 @@ public:
         std::vector<std::string> closeAfter; // commands after which the server hangs up
         std::vector<std::string> refuse;     // commands answered with 550
         bool dosListing = false;             // LIST answers in the DOS format
+        // LIST of a folder ("/pub", as the client sees it) answers with these
+        // bytes instead of the folder's entries.
+        std::vector<std::pair<std::string, std::string>> listings;
+        // Every PASS is refused with "530 Password <it, case changed> refused".
+        bool echoPassword = false;
     };
 
     explicit FtpTestServer(const Options& options);

@@ -1,6 +1,8 @@
+#include "base/CodePage.h"
 #include "base/Errors.h"
 #include "common/Config.h"
 #include "common/Messages.h"
+#include "publish/FtpClient.h"
 #include "publish/FtpPassword.h"
 #include "publish/LibSecretStore.h"
 #include "publish/Netrc.h"
@@ -159,7 +161,7 @@ TEST_F(ObtainPasswordTest, EnvironmentThenNetrcThenPrompt) {
     FtpLogin login;
     ASSERT_TRUE(ObtainFtpPassword(p, FStore, nullptr, login, Netrc()));
     EXPECT_EQ(login.Source, PasswordSource::Netrc);
-    EXPECT_TRUE(login.Password.IsEmpty());
+    EXPECT_EQ(login.Password.Bytes(), "pw"); // read by libcurl; kept to clean texts of it
     EXPECT_EQ(login.NetrcFile, Netrc());
 
     bool asked = false;
@@ -274,29 +276,60 @@ TEST(NetrcTest, EntryForHostAndLogin) {
         const char* text;
         const char* host;
         const char* user;
-        bool found;
+        const char* password; // null: not found
     } cases[] = {
-        {"machine ftp.example.org login web password pw\n", "ftp.example.org", "web", true},
-        {"machine FTP.Example.ORG login web password pw\n", "ftp.example.org", "web", true},
-        {"machine ftp.example.org login web password pw\n", "ftp.example.org", "Web", false},
-        {"machine ftp.example.org login web\n", "ftp.example.org", "web", false},
-        {"machine other login web password pw\n", "ftp.example.org", "web", false},
+        {"machine ftp.example.org login web password pw\n", "ftp.example.org", "web", "pw"},
+        {"machine FTP.Example.ORG login web password pw\n", "ftp.example.org", "web", "pw"},
+        {"machine ftp.example.org login web password pw\n", "ftp.example.org", "Web", nullptr},
+        {"machine ftp.example.org login web\n", "ftp.example.org", "web", nullptr},
+        {"machine other login web password pw\n", "ftp.example.org", "web", nullptr},
         {"machine other login web password pw default login web password dd\n", "ftp.example.org",
-         "web", true},
+         "web", "dd"},
         {"machine a login x password \"two words\"\nmachine b login web password pw", "b", "web",
-         true},
+         "pw"},
+        {"machine b login web password \"two words\"\n", "b", "web", "two words"},
         {"macdef init\nmachine b login web password pw\n\nmachine c login web password pw\n", "b",
-         "web", false},
-        {"macdef init\nmachine b login web password pw\n\nmachine c login web password pw\n", "c",
-         "web", true},
-        {"", "b", "web", false},
-        {"machine", "b", "web", false},
+         "web", nullptr},
+        {"macdef init\nmachine b login web password pw\n\nmachine c login web password pc\n", "c",
+         "web", "pc"},
+        {"", "b", "web", nullptr},
+        {"machine", "b", "web", nullptr},
     };
     for (const auto& c : cases) {
         folder.Write("netrc", c.text);
-        EXPECT_EQ(NetrcHasPassword(folder.ProgramPath("netrc"), c.host, c.user), c.found) << c.text;
+        EXPECT_EQ(NetrcHasPassword(folder.ProgramPath("netrc"), c.host, c.user),
+                  c.password != nullptr)
+            << c.text;
+        SecretText password;
+        EXPECT_EQ(NetrcHasPassword(folder.ProgramPath("netrc"), c.host, c.user, &password),
+                  c.password != nullptr)
+            << c.text;
+        EXPECT_EQ(password.Bytes(), c.password ? c.password : "") << c.text;
     }
     EXPECT_FALSE(NetrcHasPassword(folder.ProgramPath("absent"), "b", "web"));
+}
+
+// Texts are cleaned of a password whatever the case of its letters, Latin or
+// of the code page (windows-1251 here).
+TEST(WithoutSecretTest, EveryOccurrenceInAnyCaseIsReplaced) {
+    CodePage::Select("windows-1251");
+    const struct {
+        const char* text;
+        const char* secret;
+        const char* cleaned;
+    } cases[] = {
+        {"530 Password S3CR3T-PA55 refused", "s3cr3t-pa55", "530 Password **** refused"},
+        {"530 Password s3cR3t-Pa55 refused", "S3CR3T-PA55", "530 Password **** refused"},
+        {"x\xcf\xc0\xd0\xce\xcb\xdc\xa8y", "\xef\xe0\xf0\xee\xeb\xfc\xb8", "x****y"},
+        {"\xef\xc0\xf0\xce 1 \xcf\xe0\xd0\xee", "\xcf\xe0\xf0\xee", "**** 1 ****"},
+        {"abab abAB", "ab", "******** ********"},
+        {"aaa", "aa", "****a"},
+        {"s3cr3t", "s3cr3t-pa55", "s3cr3t"},
+        {"no secret here", "", "no secret here"},
+        {"s3cr3t_pa55", "s3cr3t-pa55", "s3cr3t_pa55"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithoutSecret(LString(c.text), c.secret).ToStdString(), c.cleaned) << c.text;
 }
 
 TEST(LibSecretStoreTest, NoSessionBusMeansUnavailable) {

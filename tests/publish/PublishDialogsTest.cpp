@@ -237,6 +237,22 @@ TEST_F(PublishDialogsTest, ThePasswordIsKeptOnlyWithKeepAndSomethingToKeep) {
     EXPECT_TRUE(kept.Password.IsEmpty());
 }
 
+TEST_F(PublishDialogsTest, RequireTlsIsShownAndStored) {
+    FTP_Params params = Params("x");
+    EXPECT_FALSE(ConnectionForm::FromParams(params).RequireTls);
+    params.RequireTls = true;
+    ConnectionForm form = ConnectionForm::FromParams(params);
+    EXPECT_TRUE(form.RequireTls);
+
+    form.RequireTls = false;
+    ASSERT_TRUE(form.Accept(params));
+    EXPECT_FALSE(params.RequireTls);
+    form.RequireTls = true;
+    ASSERT_TRUE(form.Accept(params));
+    EXPECT_TRUE(params.RequireTls);
+    EXPECT_TRUE(ParseFtpRecord(FormatFtpRecord(params)).RequireTls);
+}
+
 TEST_F(PublishDialogsTest, TheProxyFieldsFollowTheProxyBox) {
     ConnectionForm form = ConnectionForm::FromParams(Params("x"));
     EXPECT_FALSE(form.ProxyEnabled());

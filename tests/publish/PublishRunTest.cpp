@@ -260,6 +260,31 @@ TEST_F(PublishRunTest, NamesThatWouldLeaveTheRemoteFolderAreRefusedAndReported) 
         EXPECT_THAT(command, Not(HasSubstr(".."))) << command;
 }
 
+TEST_F(PublishRunTest, APlainServerIsWarnedOfOrRefusedWhenTlsIsRequired) {
+    Project({"a.html*a.html**0"});
+    Output("a.html", "a");
+    const PublishResult plain = Publish(Connection("pub"), UploadChoice::All);
+    ASSERT_EQ(plain.Status, PublishStatus::Success) << plain.Error.ToStdString();
+    const auto warning =
+        std::find(log.begin(), log.end(), MesName("FtpPasswordInClear").ToStdString());
+    ASSERT_NE(warning, log.end());
+    EXPECT_LT(warning, std::find(log.begin(), log.end(), Uploaded("a.html")));
+    EXPECT_EQ(server.CountOf("PASS"), 1);
+
+    FTP_Params required = Connection("pub");
+    required.RequireTls = true;
+    const PublishResult byConnection = Publish(required, UploadChoice::All);
+    const PublishResult byRequest =
+        Publish(Connection("pub"), UploadChoice::All,
+                [](PublishRequest& request) { request.RequireTls = true; });
+    for (const PublishResult& result : {byConnection, byRequest}) {
+        EXPECT_EQ(result.Status, PublishStatus::Failure);
+        EXPECT_THAT(result.Error.ToStdString(), HasSubstr(MesName("FtpTlsRequired").ToStdString()));
+    }
+    EXPECT_EQ(server.CountOf("PASS"), 1);
+    EXPECT_EQ(server.CountOf("USER"), 1);
+}
+
 // 1251 and KOI8-R bytes of "Привет", and the ISO-8859-5 ones.
 const std::string Privet1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
 const std::string PrivetKoi8 = "\xF0\xD2\xC9\xD7\xC5\xD4";
@@ -573,6 +598,45 @@ TEST_F(PublishWithoutCwdTest, AFolderWhoseParentCannotBeEnteredEndsTheRunAsCance
     EXPECT_EQ(server.CountOf("MKD"), 0);
     EXPECT_EQ(server.CountOf("STOR"), 0);
     EXPECT_EQ(Steps().back(), MesName("Canceled").ToStdString());
+}
+
+// The server lists names in the remote folder that are not plain names of
+// it; the real folder sub holds no page.html.
+class ScriptedListingTest : public PublishTest {
+protected:
+    ScriptedListingTest() : PublishTest(Options()) {}
+    static FtpTestServer::Options Options() {
+        FtpTestServer::Options options;
+        options.listings = {{"/pub", "drwxr-xr-x 2 web web 4096 Jan 01 2020 sub\r\n"
+                                     "-rw-r--r-- 1 web web 4 Dec 31 2099 sub/page.html\r\n"
+                                     "-rw-r--r-- 1 web web 3 Jan 01 2020 ctl\x1b[2J.html\r\n"
+                                     "-rw-r--r-- 1 web web 3 Jan 01 2020 back\\slash.html\r\n"
+                                     "-rw-r--r-- 1 web web 3 Jan 01 2020 old.html\r\n"}};
+        return options;
+    }
+};
+
+TEST_F(ScriptedListingTest, NamesThatAreNotPlainTakeNoPartInTheComparisonOrTheClearing) {
+    Project({"page.html*sub\\page.html**0", "old.html*old.html**0"});
+    Output("sub/page.html", "page");
+    Output("old.html", "new");
+    Remote("pub/old.html", "old");
+    Remote("pub/sub/other.txt", "other");
+    FTP_Params params = Connection("pub");
+    params.ClearDirectory = true;
+    const PublishResult result = Publish(params, UploadChoice::Changed);
+    ASSERT_EQ(result.Status, PublishStatus::Success) << result.Error.ToStdString();
+    EXPECT_EQ(server.Root().Read("pub/sub/page.html"), "page");
+    EXPECT_EQ(server.Root().Read("pub/old.html"), "new");
+    EXPECT_EQ(result.Uploaded, 2);
+    const std::string skipped = "*** " + MesName("FtpUnsafeListedName").ToStdString() + ": ";
+    EXPECT_THAT(log, Contains(skipped + "sub/page.html"));
+    EXPECT_THAT(log, Contains(skipped + "ctl\\x1B[2J.html"));
+    EXPECT_THAT(log, Contains(skipped + "back\\slash.html"));
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    EXPECT_EQ(server.CountOf("DELE"), 1);
+    EXPECT_THAT(server.Commands(), Contains("DELE old.html"));
 }
 
 class TlsPublishTest : public PublishTest {

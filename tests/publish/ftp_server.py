@@ -6,6 +6,7 @@ receives SIGTERM. Options make it misbehave the way real servers sometimes do.
 """
 
 import argparse
+import asynchat
 import os
 import shutil
 import signal
@@ -87,6 +88,12 @@ def main():
                         help="close the control connection after answering this command")
     parser.add_argument("--dos-listing", action="store_true",
                         help="answer LIST in the DOS format (mm-dd-yy  hh:mmAM  <DIR>|size  name)")
+    parser.add_argument("--listing", action="append", default=[],
+                        help="FOLDER=FILE: LIST of the folder (as the client sees it, \"/pub\") "
+                             "answers with the bytes of FILE instead of the folder's entries")
+    parser.add_argument("--echo-password", action="store_true",
+                        help="refuse every PASS with a reply that echoes the password with the "
+                             "case of its letters changed (read as windows-1251)")
     args = parser.parse_args()
 
     key_folder = tempfile.mkdtemp(prefix="zimra-ftp-key-")
@@ -102,6 +109,10 @@ def main():
         # Names are bytes; keep any byte the client sends.
         unicode_errors = "surrogateescape"
 
+        def push(self, s):
+            # Replies may echo bytes that are not UTF-8.
+            asynchat.async_chat.push(self, s.encode("utf8", "surrogateescape"))
+
         def on_connect(self):
             if log:
                 log.write("CONNECT\n")
@@ -113,6 +124,11 @@ def main():
                 return
             if cmd in args.refuse:
                 self.respond("550 Refused by the test server.")
+                return
+            if cmd == "PASS" and args.echo_password:
+                raw = arg.encode("utf8", "surrogateescape")
+                echoed = raw.decode("cp1251", "replace").swapcase().encode("cp1251", "replace")
+                self.respond("530 Password %s refused" % echoed.decode("utf8", "surrogateescape"))
                 return
             super().pre_process_command(line, cmd, arg)
             if cmd in args.close_after:
@@ -159,6 +175,24 @@ def main():
 
     if args.dos_listing:
         Handler.abstracted_fs = DosListingFS
+
+    if args.listing:
+        scripted = {}
+        for item in args.listing:
+            folder, _, path = item.partition("=")
+            with open(path, "rb") as f:
+                scripted[folder.rstrip("/") or "/"] = f.read()
+        listing_fs = Handler.abstracted_fs
+
+        class ScriptedListingFS(listing_fs):
+            def format_list(self, basedir, listing, ignore_err=True):
+                lines = scripted.get(self.fs2ftp(basedir))
+                if lines is None:
+                    yield from super().format_list(basedir, listing, ignore_err)
+                else:
+                    yield lines
+
+        Handler.abstracted_fs = ScriptedListingFS
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
