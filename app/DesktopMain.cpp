@@ -1,4 +1,4 @@
-#include "app/Desktop.h"
+#include "app/DesktopEntry.h"
 
 #include "app/HeadlessSetup.h"
 #include "app/ProvisionalWindow.h"
@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-int RunDesktop(int& argc, char** argv) {
-    QApplication application(argc, argv);
+int ZimraRunDesktop(int* argc, char** argv) {
+    QApplication application(*argc, argv);
     // The two start-up failures have fixed texts: without the files there
     // are no messages to show.
     bool configReadable = true;
@@ -34,7 +34,7 @@ int RunDesktop(int& argc, char** argv) {
         return 1;
     }
     ProvisionalWindow window;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < *argc; ++i)
         window.OpenFile(platform::FromNativePath(argv[i]));
     if (window.TabCount() == 0)
         return 1;
