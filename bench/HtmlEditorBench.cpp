@@ -132,6 +132,39 @@ BENCHMARK(BM_HtmlEditorKeystroke)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1000);
 
+// A keystroke in the middle of the 10 MB page with spelling on or off
+// (range 0), with the vocabulary loaded or still loading (range 1: a
+// dictionary that is not ready and knows no letters yet).
+class LoadingVocabulary : public editor::SpellingDictionary {
+public:
+    bool Ready() override { return false; }
+    bool IsLetter(unsigned char) const override { return false; }
+    bool Contains(std::string_view) const override { return false; }
+};
+
+void BM_HtmlEditorKeystrokeBySpelling(benchmark::State& state) {
+    LoadShippedVocabulary();
+    ScratchFolder folder;
+    folder.Write("page.html", Text(0));
+    editor::HeadlessHtmlEditor edit(110, 60);
+    LoadingVocabulary loading;
+    if (state.range(1) == 0)
+        edit.Html().SetDictionary(loading);
+    edit.LoadFromFile(folder.ProgramPath("page.html"));
+    edit.Html().SetOrfoEnabled(state.range(0) != 0);
+    edit.SetSelStart(edit.GetTextSize() / 2);
+    for (auto _ : state) {
+        char ch = 'x';
+        edit.SKeyPress(ch);
+    }
+    state.SetLabel(std::string(state.range(0) ? "spelling on" : "spelling off") +
+                   (state.range(1) ? ", vocabulary loaded" : ", vocabulary loading"));
+}
+BENCHMARK(BM_HtmlEditorKeystrokeBySpelling)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1000);
+
 // The 1.5-second pass over one screen (80 x 25) of unverified text in the
 // middle of the page, with the shipped vocabulary.
 void BM_SpellingPassOneScreen(benchmark::State& state) {

@@ -46,14 +46,12 @@ void MarkWordsUnverified(const char* text, int length, unsigned char* attr, int 
     pos = std::clamp(pos, 0, length - 1);
     const Letters isLetter(dictionary);
     const auto letter = [&](int i) { return isLetter(text[i]); };
+    // The changed characters and the words that touch them: the edit can
+    // change only those, so the scan never runs beyond them.
     int from = pos;
-    while (from > 0 && !letter(from))
-        --from;
-    while (from > 0 && letter(from))
+    while (from > 0 && letter(from - 1))
         --from;
     int to = std::min(pos + std::max(count, 0), length);
-    while (to < length && !letter(to))
-        ++to;
     while (to < length && letter(to))
         ++to;
     constexpr unsigned char keep = static_cast<unsigned char>(~(Verified | Misspelt));

@@ -22,9 +22,9 @@ SpellingDictionary& ProgramVocabulary();
 // The spelling marks live in the attribute bytes of the HTML editor
 // (html::Verified, html::Misspelt); a word is a maximal run of letters.
 
-// Makes the words around an edit of `count` characters at `pos` unverified:
-// from the character before the word at or before pos (or the text start)
-// to the end of the word at or after pos + count.
+// Makes an edit of `count` characters at `pos` unverified, with the words
+// that touch it: from the start of the word ending at pos to the end of the
+// word starting at pos + count. Nothing beyond them changes.
 void MarkWordsUnverified(const char* text, int length, unsigned char* attr, int pos, int count,
                          const SpellingDictionary& dictionary);
 
