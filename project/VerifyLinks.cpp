@@ -96,6 +96,15 @@ std::string_view LinkValue(std::string_view v) {
     return v;
 }
 
+std::string_view UrlValue(std::string_view written) {
+    constexpr std::string_view blanks = " \t\n\f\r";
+    std::string_view value = LinkValue(written);
+    const size_t first = value.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return value.substr(first, value.find_last_not_of(blanks) - first + 1);
+}
+
 bool IsExternalLink(std::string_view value) {
     if (value.size() >= 2 && value[0] == '/' && value[1] == '/')
         return true;

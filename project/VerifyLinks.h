@@ -11,6 +11,9 @@
 // and without the "/" of an XHTML empty tag written right after the closing
 // quote (src="a.gif"/>).
 std::string_view LinkValue(std::string_view written);
+// A URL as the browser reads the attribute: LinkValue without the spaces,
+// tabs and line ends around it.
+std::string_view UrlValue(std::string_view written);
 
 // An external link, which is not checked: the text before the first ":" is
 // a URL scheme of two or more characters (a letter, then letters, digits,

@@ -53,7 +53,7 @@ void ScanPage(std::string_view text, const LinkAttributes* rules, PageScan& scan
             PageLink link;
             link.Pos = a.NamePos;
             link.Len = a.ValuePos ? a.ValuePos + a.ValueLen - a.NamePos : a.NameLen;
-            link.Value = LString(LinkValue(value));
+            link.Value = LString(UrlValue(value));
             scan.Links.push_back(std::move(link));
         }
     }

@@ -99,6 +99,20 @@ TEST(VerifyLinksTest, ValuesLoseTheirQuotesAndTheXhtmlSlash) {
         EXPECT_EQ(LinkValue(written), value) << written;
 }
 
+TEST(VerifyLinksTest, UrlsLoseTheBlanksAroundThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\" https://example.org/\"", "https://example.org/"},
+        {"\"\ta.html \r\n\"", "a.html"},
+        {"' a b.html '", "a b.html"},
+        {"\"   \"", ""},
+        {"a.html", "a.html"},
+    };
+    for (const auto& [written, value] : cases)
+        EXPECT_EQ(UrlValue(written), value) << written;
+    // so a spaced external link is external, as the browser takes it
+    EXPECT_TRUE(IsExternalLink(UrlValue("\" https://example.org/\"")));
+}
+
 struct KeyCase {
     const char* page;
     const char* file;
