@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "editor/DictionaryInstall.h"
 #include "editor/TagCase.h"
 #include "editor/ui/HTMLEdit.h"
 #include "editor/ui/LEdit.h"
@@ -501,7 +502,16 @@ void TFormMain::CreateMenus() {
     options->addSeparator();
     AddAction(options, "MlMOEnvOptions", {}, nullptr);
     AddAction(options, "MlMDictionary", {}, [this] { CommandDictionary(); });
-    AddAction(options, "MlMDictInstall", {}, nullptr);
+    AddAction(options, "MlMDictInstall", {}, [this] {
+        const bool installed = InstallDictionary(
+            [] {
+                return Ui().ChooseFileToOpen(MesName("DictFilter") + " (*.dat)|*.dat", 1, LString(),
+                                             ProgramDir(), LString());
+            },
+            [] { Ui().ProcessEvents(); });
+        if (installed)
+            Action("MlMDictionary")->setEnabled(true);
+    });
 
     QMenu* tools = submenu(nullptr, "MlMTools");
     AddAction(tools, "MlMTConfigure", {}, nullptr);

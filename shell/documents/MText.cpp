@@ -330,7 +330,9 @@ TLEdit* MTextHTML::CreateEditor() {
 
 void MTextHTML::Decode(LString& bytes) {
     DeclaredCharset = ::DeclaredCharset(bytes);
-    RecodeFromDeclaredCharset(bytes);
+    LString table;
+    if (DeclaredCharset != GetConfig("CharSet") && LoadCharsetTable(DeclaredCharset, table))
+        bytes.Recode(table);
 }
 
 void MTextHTML::PrepareSave() {
