@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileOps.h"
 #include "project/CurrentProject.h"
+#include "project/DocumentRules.h"
 #include "project/EngineProjectAccess.h"
 #include "shell/CompileDialog.h"
 #include "shell/Config.h"
@@ -25,6 +26,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -69,6 +71,13 @@ public:
     LString ChooseSaveFile(const SaveFileRequest& request) override {
         saveRequests.push_back(request);
         return saveAnswer;
+    }
+    std::vector<std::string> openTitles;
+    LString openAnswer;
+    LString ChooseFileToOpen(const LString& filter, int, const LString&, const LString&,
+                             const LString& title) override {
+        openTitles.push_back(filter.ToStdString());
+        return openAnswer;
     }
     bool OpenUrl(const QUrl& url) override {
         opened.push_back(url);
@@ -472,6 +481,148 @@ TEST_F(MainWindowTest, AHandedOverFileIsOpenedByTheRunningCopy) {
     ASSERT_EQ(window->DocumentCount(), 1);
     EXPECT_EQ(window->ActiveDocument()->FullPath(), Path("page.html"));
     qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST_F(MainWindowTest, TheEngineIsNotEnteredAgainWhileAMakeRuns) {
+    CopyExampleSite();
+    window->OpenProject(Path("site.zmp"));
+    MText* layout = window->OpenDocument("layout.rm");
+    ASSERT_NE(layout, nullptr);
+    bool busyDuringRun = false, refusedAgain = false, makeDisabled = false;
+    auto* timer = new QTimer(window.get());
+    QObject::connect(timer, &QTimer::timeout, window.get(), [&] {
+        TFCompile* dialog = window->CompileDialog();
+        if (dialog->isVisible() && dialog->ButtonText() == "Ok") {
+            busyDuringRun = window->EngineBusy();
+            makeDisabled = !window->Action("MlMPMake")->isEnabled();
+            refusedAgain = !window->Make(true);
+            Type(layout, " "); // a module edited while the run holds the engine
+            dialog->PressButton();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+    EXPECT_TRUE(window->Make(false));
+    EXPECT_TRUE(busyDuringRun);
+    EXPECT_TRUE(makeDisabled);
+    EXPECT_TRUE(refusedAgain);
+    EXPECT_FALSE(window->EngineBusy());
+    EXPECT_TRUE(window->Action("MlMPMake")->isEnabled());
+}
+
+TEST_F(MainWindowTest, AProjectDocumentKeepsItsCaretAndTopLineInTheProject) {
+    CopyExampleSite();
+    window->OpenProject(Path("site.zmp"));
+    MText* about = window->OpenDocument("about.zmt");
+    ASSERT_NE(about, nullptr);
+    about->Editor->SetSelStart(25);
+    const int top = about->Editor->GetTopPos();
+    EXPECT_TRUE(window->CloseDocument(about));
+    about = window->OpenDocument("about.zmt");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->Editor->GetCaret(), 25);
+    EXPECT_EQ(about->Editor->GetTopPos(), top);
+    EXPECT_EQ(window->StatusPanel(3), "In the project");
+}
+
+TEST_F(MainWindowTest, DroppedFilesAreOpenedAndRemembered) {
+    site.Write("dropped.txt", "d");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(site.Native("dropped.txt")))});
+    // The application takes a drop only on the widget the drag entered.
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    ASSERT_EQ(window->DocumentCount(), 1);
+    EXPECT_EQ(window->ActiveDocument()->Editor->Text(), "d");
+    EXPECT_EQ(window->Reopen().ItemFor(1), Path("dropped.txt"));
+}
+
+TEST_F(MainWindowTest, TheStartUpRequestOpensOffersOrRefuses) {
+    // Nothing named: the open dialog is offered.
+    window->SetStartRequest(StartRequest(LString(), site.ProgramPath()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.openTitles.empty(); }, 5000));
+    ASSERT_EQ(ui.openTitles.size(), 1u);
+    EXPECT_EQ(GetConfigInt("Tip", 0), 1); // the first run is over
+
+    site.Write("page.zmt", "<p>x</p>");
+    window->SetStartRequest(StartRequest(Path("page.zmt"), site.ProgramPath()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->DocumentCount() == 1; }, 5000));
+    ASSERT_EQ(window->DocumentCount(), 1);
+    EXPECT_EQ(window->ActiveDocument()->Kind(), DocumentKind::Zimra);
+
+    site.Write("photo.gif", "GIF89a");
+    window->SetStartRequest(StartRequest(Path("photo.gif"), site.ProgramPath()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.boxes.empty(); }, 5000));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].kind, UiHost::BoxKind::Error);
+    EXPECT_NE(ui.boxes[0].text.find(site.Native("photo.gif")), std::string::npos);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, HidingAllToolBarsDisablesTheirItemsAndKeepsTheirOwnState) {
+    QAction* all = window->Action("MlMBarAll");
+    window->Action("MlMBarEdit")->trigger(); // the edit bar off
+    EXPECT_FALSE(window->ToolBar("ToolBarEdit")->isVisible());
+    all->trigger(); // everything off
+    EXPECT_FALSE(window->ToolBar("ToolBarFile")->isVisible());
+    EXPECT_FALSE(window->Action("MlMBarFile")->isEnabled());
+    all->trigger(); // on again: the edit bar stays off
+    EXPECT_TRUE(window->ToolBar("ToolBarFile")->isVisible());
+    EXPECT_FALSE(window->ToolBar("ToolBarEdit")->isVisible());
+    EXPECT_TRUE(window->Action("MlMBarFile")->isEnabled());
+    EXPECT_EQ(GetConfig("BarToolEdit"), "No");
+    EXPECT_EQ(GetConfig("ControlBar"), "Yes");
+}
+
+// Every caption and hint the window shows is a text of each message file.
+TEST_F(MainWindowTest, BothMessageFilesNameEveryCommandAndHint) {
+    for (const char* file : {"english.mes", "russian.mes"}) {
+        SetConfig("MesFile", file);
+        ASSERT_TRUE(LoadProgramFiles());
+        SetConfig("MesFile", file);
+        LoadMessages(ProgramDir() + "\\" + LString(file));
+        TFormMain other;
+        int checked = 0;
+        for (QAction* action : other.findChildren<QAction*>()) {
+            const QString name = action->objectName();
+            if (name.startsWith("MlM") || name.startsWith("MTagCase")) {
+                EXPECT_FALSE(action->text().startsWith("MlM")) << file << " " << name.toStdString();
+                ++checked;
+            }
+            EXPECT_FALSE(action->toolTip().startsWith("Hint")) << file << " " << name.toStdString();
+        }
+        EXPECT_GT(checked, 80) << file;
+        LString lines;
+        ASSERT_TRUE(platform::ReadWholeFile(ProgramDir() + "\\" + LString(file), lines));
+        for (const char* key : {"12",
+                                "22",
+                                "54",
+                                "55",
+                                "90",
+                                "BtnCancel",
+                                "Changed1",
+                                "InTheProject",
+                                "OutTheProject",
+                                "Replace",
+                                "Insert",
+                                "NotAvailableYet",
+                                "NotText",
+                                "NotAFileFolder",
+                                "FileVanished",
+                                "HTMLFiles",
+                                "files",
+                                "TypeNameM",
+                                "TypeNameR",
+                                "TypeNameT",
+                                "TypeNameC",
+                                "DictRun",
+                                "BtnWordWrap"})
+            EXPECT_NE(lines.View().find("\n" + std::string(key) + "="), std::string_view::npos)
+                << file << " " << key;
+    }
 }
 
 TEST_F(MainWindowTest, RendersToAPicture) {
