@@ -53,12 +53,13 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return 0;
     }
-    if (argc >= 2) {
-        for (const SubCommand& command : subCommands)
-            if (command.name && std::strcmp(argv[1], command.name) == 0)
-                return command.run(argc - 2, argv + 2);
-        if (argv[1][0] != '-')
-            return RunDesktop(argc, argv);
-    }
+    // Without a sub-command the window opens, also when nothing is named.
+    if (argc < 2)
+        return RunDesktop(argc, argv);
+    for (const SubCommand& command : subCommands)
+        if (command.name && std::strcmp(argv[1], command.name) == 0)
+            return command.run(argc - 2, argv + 2);
+    if (argv[1][0] != '-')
+        return RunDesktop(argc, argv);
     return Usage();
 }

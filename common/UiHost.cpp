@@ -42,6 +42,8 @@ void UiHost::ShowPosition(const LString& file, int line, int column, int length)
 
 void UiHost::SetConsoleCommandMode(bool on) {}
 
+void UiHost::ProcessEvents() {}
+
 UiHost::PasswordAnswer UiHost::AskPassword(const LString& connection, const LString& login,
                                            SecretText& password) {
     return PasswordAnswer::Unavailable;

@@ -73,6 +73,9 @@ public:
     // and selects `length` characters from the 0-based line and column; the
     // compile shows the place of an engine error so. Headless: nothing.
     virtual void ShowPosition(const LString& file, int line, int column, int length);
+    // Lets the window handle its pending events (a wait that must keep the
+    // window alive calls it often). Headless: nothing.
+    virtual void ProcessEvents();
     // The console's command mode: a compile turns it off while a page runs
     // and on again afterwards. Headless: nothing.
     virtual void SetConsoleCommandMode(bool on);

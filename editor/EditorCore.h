@@ -117,6 +117,12 @@ public:
     platform::FileTime LoadFromFile(const LString& path);
     platform::FileTime SaveToFile(const LString& path,
                                   platform::Backup backup = platform::Backup::None);
+    // The bytes of a file as LoadFromFile reads them (same errors), not
+    // loaded, so a caller can look at them first.
+    static platform::FileTime ReadFile(const LString& path, LString& bytes);
+    // Loads file bytes as LoadFromFile does after reading them: line ends
+    // normalised, caret at the start, history cleared, marked saved.
+    void LoadText(LString bytes);
     TSaveStyle GetSaveStyle() const { return FSaveStyle; }
     void SetSaveStyle(TSaveStyle style) { FSaveStyle = style; }
     // The line ends most common in the file last loaded; none when it had none.

@@ -36,15 +36,25 @@ LString ReadAll(platform::File& file, const LString& path) {
 } // namespace
 
 platform::FileTime EditorCore::LoadFromFile(const LString& path) {
+    LString bytes;
+    const platform::FileTime time = ReadFile(path, bytes);
+    LoadText(std::move(bytes));
+    return time;
+}
+
+platform::FileTime EditorCore::ReadFile(const LString& path, LString& bytes) {
     platform::File file;
     if (!file.OpenForReading(path))
         throw EDos(path);
     platform::FileTime time;
     if (!platform::GetWriteTime(file.Fd(), time))
         throw EDos(path);
-    LString bytes = ReadAll(file, path);
+    bytes = ReadAll(file, path);
     file.Close();
+    return time;
+}
 
+void EditorCore::LoadText(LString bytes) {
     LineEndCounts counts;
     const int breaks = NormaliseLoadedText(bytes, &counts);
     FBuffer.Assign(std::move(bytes), breaks, FDefAttr);
@@ -68,7 +78,6 @@ platform::FileTime EditorCore::LoadFromFile(const LString& path) {
     CallHL_Build();
     PaintText(true);
     DoCaretPosChange();
-    return time;
 }
 
 platform::FileTime EditorCore::SaveToFile(const LString& path, platform::Backup backup) {

@@ -123,8 +123,11 @@ LString TagDatabase::AttrValue(std::string_view tag, std::string_view attribute)
 
 void LoadTagDatabase() {
     const LString& folder = ProgramDir();
-    if (!platform::SetCurrentFolder(folder))
+    platform::FileInfo info;
+    if (!platform::Stat(folder, info))
         throw EDos(folder);
+    if (!info.isFolder)
+        throw EDos(platform::ErrorDirectory, folder);
     const LString attributes = ReadDataFile(folder, "Attributes.dat");
     const LString tags = ReadDataFile(folder, "Tags.dat");
     TagDatabase loaded;

@@ -37,9 +37,9 @@ private:
 // quote, a doubled one standing for itself (an unclosed one runs to the end).
 std::vector<LString> SplitCommaText(std::string_view text);
 
-// Makes ProgramDir current and reads Attributes.dat and Tags.dat from it into
-// the program's tag database. A folder or file that cannot be read raises
-// EDos naming it; the database then keeps its previous contents.
+// Reads Attributes.dat and Tags.dat from ProgramDir into the program's tag
+// database; the current folder stays as it was. A folder or file that cannot
+// be read raises EDos naming it; the database then keeps its previous contents.
 void LoadTagDatabase();
 const TagDatabase& Tags();
 // Tags().AttrValue(tag, attribute).

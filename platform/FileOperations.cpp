@@ -117,6 +117,7 @@ bool Stat(const LString& path, FileInfo& info) {
     if (::stat(written.c_str(), &st) != 0 && !StatNative(NativePath(path), st))
         return false;
     info.isFolder = S_ISDIR(st.st_mode);
+    info.isRegular = S_ISREG(st.st_mode);
     info.size = st.st_size;
     info.writeTime = {static_cast<int64_t>(st.st_mtim.tv_sec),
                       static_cast<int32_t>(st.st_mtim.tv_nsec)};

@@ -216,6 +216,7 @@ struct FileTime {
 
 struct FileInfo {
     bool isFolder = false;
+    bool isRegular = false; // a plain file (not a folder, device, pipe or socket)
     int64_t size = 0;
     FileTime writeTime;
     // Identity of the file system object (symbolic links followed).

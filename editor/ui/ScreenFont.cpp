@@ -20,9 +20,20 @@ QString FamilyFor(const LString& name) {
     return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
 }
 
+bool IsFixedsys(const LString& name) {
+    return ToQString(name).trimmed().compare(QLatin1String("Fixedsys"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 QFont ScreenFont::Make(const LString& name, int cellHeight) {
+    if (IsFixedsys(name)) {
+        // The bitmap font of that name had one size whatever was asked; the
+        // system's fixed font at its own size stands in for it.
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setKerning(false);
+        return font;
+    }
     QFont font(FamilyFor(name));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);

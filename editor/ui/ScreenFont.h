@@ -11,10 +11,12 @@
 // every byte of the program's code page and the glyph that draws it.
 class ScreenFont {
 public:
-    // "Fixedsys" and names the system has no family for become the system's
-    // fixed font. `cellHeight` is the wanted line height in pixels (0: the
-    // font's default size); the pixel size whose line height equals it is
-    // taken, else the largest one below it.
+    // "Fixedsys" is the system's fixed font at its own size (`cellHeight` is
+    // ignored, as the bitmap font of that name ignored it). Other names the
+    // system has no family for become the system's fixed font too; for them
+    // `cellHeight` is the wanted line height in pixels (0: the font's
+    // default size): the pixel size whose line height equals it is taken,
+    // else the largest one below it.
     static QFont Make(const LString& name, int cellHeight);
 
     explicit ScreenFont(const QFont& font);

@@ -140,15 +140,17 @@ TEST(TagDatabaseLoadTest, MissingProgramFolderRaisesEDosNamingIt) {
     }
 }
 
-TEST(TagDatabaseLoadTest, LoadsFromTheProgramFolderAndMakesItCurrent) {
+TEST(TagDatabaseLoadTest, LoadsFromTheProgramFolderAndLeavesTheCurrentFolder) {
     ScratchFolder folder;
+    ScratchFolder elsewhere;
+    ASSERT_TRUE(platform::SetCurrentFolder(elsewhere.ProgramPath()));
     folder.Write("Attributes.dat", "B\r\nA\r\n");
     folder.Write("Tags.dat", "X ALIGN=1\r\n");
     SetProgramDir(folder.ProgramPath());
     LoadTagDatabase();
     EXPECT_EQ(TagAttrValue("x", "align"), "1");
     EXPECT_EQ(Tags().Attributes(), (std::vector<LString>{"A", "B"}));
-    EXPECT_TRUE(EqualNoCase(platform::CurrentFolder().View(), folder.ProgramPath().View()));
+    EXPECT_EQ(platform::CurrentFolder(), elsewhere.ProgramPath());
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -103,11 +105,20 @@ protected:
     std::unique_ptr<TLEdit> edit;
 };
 
-TEST_F(LEditWidgetTest, FontNamesMapToTheSystemFixedFont) {
-    EXPECT_EQ(CellHeight(), 14);
-    const QString fixed = QFontInfo(ScreenFont::Make("Fixedsys", 14)).family();
-    EXPECT_EQ(QFontInfo(ScreenFont::Make("NoSuchFontAnywhere", 14)).family(), fixed);
-    EXPECT_TRUE(QFontInfo(ScreenFont::Make("Fixedsys", 14)).fixedPitch());
+TEST_F(LEditWidgetTest, FixedsysIsTheSystemFixedFontAtItsOwnSize) {
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Whatever size is asked for, as the bitmap font did.
+    EXPECT_EQ(CellHeight(), QFontMetrics(system).height());
+    for (const int asked : {0, 10, 14, 40}) {
+        const QFont chosen = ScreenFont::Make("Fixedsys", asked);
+        EXPECT_EQ(chosen.family(), system.family()) << asked;
+        EXPECT_EQ(QFontMetrics(chosen).height(), QFontMetrics(system).height()) << asked;
+    }
+    EXPECT_EQ(ScreenFont::Make("fixedsys", 10).family(), system.family());
+    // Another face takes the size as its cell height, an unknown one in the
+    // system's fixed family.
+    EXPECT_EQ(QFontInfo(ScreenFont::Make("NoSuchFontAnywhere", 14)).family(),
+              QFontInfo(system).family());
     edit->SetEditorFont("Courier", 19);
     EXPECT_EQ(CellHeight(), 19);
 }

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "base/LString.h"
+#include "project/DocumentRules.h"
+#include "common/UiHost.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class FlushTimer;
+class MText;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TFCompile;
+class TLEdit;
+class TVocabularyNotifier;
+
+// The main window: tool bars, document tabs, the results list under a
+// splitter and the status bar; the commands of its menus; the one place that
+// opens and closes documents and the project.
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // `tables` is the table-file save timer the window's QTimer drives
+    // (null: none).
+    explicit TFormMain(FlushTimer* tables = nullptr, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // ------------------------------------------------ documents and project
+    MText* OpenDocument(const LString& path);
+    void OpenAny(const LString& path);
+    void OpenByPath(const LString& path);
+    MText* FindDocument(const LString& path) const;
+    void OpenProject(const LString& path);
+    bool CloseProject();
+    // Closes one document with the save question; false when cancelled.
+    bool CloseDocument(MText* document);
+    bool SaveAll();
+    bool CloseAll();
+    void AddToReopen(const LString& path);
+    const ReopenList& Reopen() const { return FReopen; }
+    void ApplyTabSize();
+    void ApplyEditorFont();
+    void RenameDocuments(const LString& oldName, const LString& newName);
+    std::vector<LString> ListDocuments() const;
+    int DocumentCount() const;
+    MText* Document(int index) const;
+    MText* ActiveDocument() const;
+    void ActivateDocument(MText* document);
+    LString SelectedText() const;
+    void ReplaceSelection(const LString& before, const LString& middle, const LString& after);
+    void WrapSelection(const LString& before, const LString& middle, const LString& after);
+    // The activation check: files changed or gone outside the program.
+    void CheckDocumentsChanged();
+
+    // ------------------------------------------------------ results list
+    void ShowPosition(const LString& file, int line, int column, int length);
+    void AddResult(const UiHost::TPosLength& result);
+    void ClearResults();
+    void GoToResult(int index);
+    int ResultCount() const;
+    QListWidget* Results() const { return FResults; }
+
+    // --------------------------------------------------------- compile
+    // Make (true) or Build; false when it failed or could not start.
+    bool Make(bool make);
+    // Compiles the active document's file (make mode) and tells its output.
+    void CompileActive();
+    bool EngineBusy() const { return FEngineBusy; }
+    TFCompile* CompileDialog();
+    void ModuleTextChanged();
+
+    // ------------------------------------------- state the documents set
+    void AddDocumentPage(MText* document);
+    void SetDocumentCaption(MText* document, const LString& name, bool modified);
+    void SetStatusPanel(int panel, const LString& text);
+    QString StatusPanel(int panel) const;
+    void SetSaveEnabled(bool enabled);
+    void UpdateSaveState();
+    void SetUndoState(bool canUndo, bool canRedo);
+    void SetSelectionState(bool hasSelection);
+    void SetWordWrapState(bool wrap);
+    void SetFormattingEnabled(bool enabled);
+    void SetInsertionEnabled(bool enabled);
+    void SetViewEnabled(bool enabled);
+    bool ViewWithoutCompiling() const { return FViewHere; }
+    void SetTitle(const LString& name);
+    void ShowTextMenu(const QPoint& globalPosition);
+    void SetAlignButtons(int alignment);
+    bool TagCaseUpper() const;
+
+    // ------------------------------------------------------- start-up
+    // The path, "*", the start folder; opened by the start-up timer.
+    void SetStartRequest(const LString& request);
+    // The first tick of the start-up timer.
+    void StartUpTick();
+    // Restores the bounds and bar layout kept in ZIMRA.cfg and shows the
+    // window.
+    void ShowAsConfigured();
+    // Writes window and tool-bar state into the configuration (SaveConfig).
+    void StoreWindowState();
+
+    QAction* Action(const char* name) const;
+    QToolBar* ToolBar(const char* name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateStatusBar();
+    void RebuildReopenMenu();
+    QAction* AddAction(QMenu* menu, const char* name, const QKeySequence& shortcut,
+                       std::function<void()> handler);
+    void NotAvailable();
+    // Runs a command, showing any error it raises.
+    void Guarded(const std::function<void()>& command);
+    void ProjectCommandsEnabled(bool enabled);
+    void SetEngineBusy(bool busy);
+    void TabChanged();
+    void ResultsActivated(int row);
+    void CommandOpenFile();
+    void CommandOpenProject();
+    void CommandSaveAs();
+    void CommandInsertColor();
+    void CommandDictionary();
+    void ShowAbout();
+    void CloseTabOnly(MText* document);
+    void UpdateDocumentTitle();
+    bool StoreProjectDocuments();
+
+    FlushTimer* FTables;
+    QTabWidget* FTabs = nullptr;
+    QListWidget* FResults = nullptr;
+    QSplitter* FSplitter = nullptr;
+    QLabel* FPanels[5] = {};
+    QToolButton* FWrapButton = nullptr;
+    QWidget* FPanelTool = nullptr;
+    QMenu* FFileMenu = nullptr;
+    QMenu* FTextMenu = nullptr;
+    QAction* FReopenBegin = nullptr;
+    QAction* FReopenEnd = nullptr;
+    std::vector<QAction*> FReopenItems;
+    std::map<std::string, QAction*> FActions;
+    std::vector<QToolBar*> FToolBars;
+    std::vector<QAction*> FProjectActions;
+    std::vector<QAction*> FEngineActions;
+    std::vector<QAction*> FFormatActions;
+    std::vector<QAction*> FInsertActions;
+    std::vector<QAction*> FEditorActions;
+    std::vector<QAction*> FSelectionActions;
+    std::vector<QAction*> FViewActions;
+    std::vector<QAction*> FAlignActions;
+    ReopenList FReopen;
+    TFCompile* FCompile = nullptr;
+    QTimer* FFlushTimer = nullptr;
+    QTimer* FTipTimer = nullptr;
+    TVocabularyNotifier* FVocabulary = nullptr;
+    LString FStartRequest;
+    bool FViewHere = true;
+    bool FEngineBusy = false;
+    bool FModulesStale = false;
+    bool FChecking = false;
+};
