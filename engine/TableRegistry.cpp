@@ -5,6 +5,7 @@
 #include "engine/ProjectAccess.h"
 #include "engine/TableFile.h"
 #include "platform/CodePage.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "shell/Config.h"
 #include "shell/MessageFormat.h"
@@ -166,6 +167,10 @@ void TableRegistry::DropTable(const LString& name) {
             return;
         throw EDos(folder);
     }
+    // A process saving the table meanwhile finishes first. Without the lock
+    // the file is still deleted, as it always was.
+    platform::ReplaceLock lock;
+    lock.Acquire(path);
     int error = 0;
     if (!platform::Exists(path, &error)) {
         if (error != 0)
