@@ -1,11 +1,15 @@
 #include "app/HeadlessSetup.h"
 
+#include "app/Commands.h"
+
 #include "engine/Errors.h"
 #include "platform/CodePage.h"
+#include "platform/Interrupt.h"
 #include "shell/Config.h"
 #include "shell/FileFilters.h"
 #include "shell/Messages.h"
 
+#include <csignal>
 #include <cstdio>
 
 bool LoadProgramFiles() {
@@ -24,4 +28,9 @@ bool LoadProgramFiles() {
     }
     BuildFileFilters();
     return true;
+}
+
+int ExitInterrupted() {
+    const int signal = platform::InterruptSignal();
+    return 128 + (signal != 0 ? signal : SIGINT);
 }

@@ -53,5 +53,7 @@ int PublishCommand(int argc, char** argv) {
         return LString(page.FromUtf8(FailureText(error)));
     };
     job.NetrcFile = DefaultNetrcFile();
-    return RunPublishJob(job);
+    const int status = RunPublishJob(job);
+    // A cancelled job gives 130; headless only a signal cancels it.
+    return status == 130 ? ExitInterrupted() : status;
 }

@@ -10,7 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ::testing::HasSubstr;
@@ -34,8 +38,9 @@ TEST(PublishCommandTest, BadUsageExitsWith2) {
 }
 
 // The project line of the connection "test" to the server's folder pub.
-std::string ConnectionLine(const FtpTestServer& server) {
+std::string ConnectionLine(const FtpTestServer& server, const std::string& recodeCharset = {}) {
     FTP_Params params;
+    params.RecodeCharset = LString(recodeCharset);
     params.Description = "test";
     params.Server = "127.0.0.1";
     params.UserName = FtpTestServer::User;
@@ -84,6 +89,41 @@ TEST(PublishCommandTest, AFailedMakeUploadsNothing) {
     EXPECT_EQ(server.CountOf("CONNECT"), 0);
     EXPECT_FALSE(server.Root().Exists("pub"));
     EXPECT_EQ(site.Read("out/index.html"), "old output");
+}
+
+bool HasRecodedCopy(const ScratchFolder& temp) {
+    for (const std::string& name : temp.List())
+        if (name.rfind("mupl", 0) == 0)
+            return true;
+    return false;
+}
+
+// SIGTERM and SIGHUP cancel a publish as Ctrl+C does: the recoded copy of
+// the file being sent is removed from the temporary folder, and the exit code
+// tells the signal.
+TEST(PublishCommandTest, ATerminationSignalDuringAnUploadRemovesTheRecodedCopy) {
+    const std::pair<int, int> cases[] = {{SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& [signal, code] : cases) {
+        FtpTestServer::Options options;
+        options.stall = {"STOR"}; // the upload waits until the run is stopped
+        FtpTestServer server(options);
+        ScratchFolder site;
+        ScratchFolder temp;
+        site.Write("site.zmp",
+                   "notes.txt*notes.txt**0\r\n*DST=out\r\n" + ConnectionLine(server, "koi8-r"));
+        site.Write("notes.txt", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n");
+        ZimraProcess run({"publish", site.Native("site.zmp"), "test", "--all"},
+                         {"TMPDIR=" + temp.Native(),
+                          std::string("ZIMRA_FTP_PASSWORD=") + FtpTestServer::Password});
+        for (int i = 0; i < 3000 && !HasRecodedCopy(temp); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(HasRecodedCopy(temp)) << run.Error();
+        kill(run.Pid(), signal);
+        const Outcome outcome = run.Finish();
+        EXPECT_EQ(outcome.status, code) << outcome.err;
+        EXPECT_EQ(temp.List(), std::vector<std::string>{}) << signal;
+        EXPECT_FALSE(server.Root().Exists("pub/notes.txt")) << signal;
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -142,6 +144,26 @@ TEST(RunTables, ARunSavingAfterAnotherKeepsWhatTheOtherSaved) {
         const Outcome read = RunIn(folder.Native(), list);
         EXPECT_EQ(read.status, 0) << read.err;
         EXPECT_EQ(read.out, c.contents) << c.held << " / " << c.other;
+    }
+}
+
+// SIGTERM and SIGHUP end a run as Ctrl+C does: it stops at the next poll,
+// its tables are saved, and the exit code is 128 + the signal.
+TEST(RunTables, TerminationSignalsStopTheRunAndKeepItsTables) {
+    const std::pair<int, int> cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 130}};
+    for (const auto& [signal, code] : cases) {
+        ScratchFolder folder;
+        // The read flushes standard output, so "looping" shows when the node is set.
+        ZimraProcess run({"run", "S ^T(1)=\"kept?\" W \"looping\" R x F  S x=1"}, {},
+                         folder.Native());
+        ASSERT_TRUE(run.WaitForOutput(20000)) << signal;
+        kill(run.Pid(), signal);
+        const Outcome outcome = run.Finish();
+        EXPECT_EQ(outcome.status, code) << signal << outcome.err;
+        EXPECT_EQ(folder.Read("T.^"), "^zrk\0\0\0\0\0"s + "\1\0"
+                                                          "1\5\0kept?"s)
+            << signal;
+        EXPECT_EQ(folder.List(), std::vector<std::string>{"T.^"}) << signal;
     }
 }
 
