@@ -66,7 +66,6 @@ public:
     void TakeEntries(GArray& other);
     // The file holds everything: forgets the changes and clears modified.
     void MarkSaved();
-    bool HasChanges() const { return FCleared || !FKills.empty() || !FSets.empty(); }
 
 private:
     void NoteKill(std::string_view key, bool withDescendants);
