@@ -1,6 +1,7 @@
 // Table files written by `zimra run`, run as a separate process in a
 // scratch folder (the project folder of a run without a project).
 
+#include "platform/FileLock.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZimraProcess.h"
 
@@ -81,6 +82,18 @@ TEST(RunTables, TwoLargeConcurrentRunsBothKeepTheirNodes) {
         RunIn(folder.Native(), "F j=1:1:2 F i=1:1:50000 W:^T(j,i)'=i \"bad \",j,\" \",i,!");
     EXPECT_EQ(read.status, 0) << read.err.substr(0, 200);
     EXPECT_EQ(read.out, "");
+}
+
+// Reading a table takes no lock: a save in progress (here the test holds
+// its lock) does not hold up a run that only reads.
+TEST(RunTables, AReadDoesNotWaitForASaveInProgress) {
+    ScratchFolder folder;
+    ASSERT_EQ(RunIn(folder.Native(), "S ^T(1)=\"saved\"").status, 0);
+    platform::ReplaceLock saving;
+    ASSERT_TRUE(saving.Acquire(folder.ProgramPath("T.^")));
+    const Outcome read = RunIn(folder.Native(), "W ^T(1)");
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, "saved");
 }
 
 // A run that sets its nodes, then waits until the test lets it end: it
