@@ -5,7 +5,9 @@
 constexpr int ExitSuccess = 0;
 constexpr int ExitError = 1; // the job reported an error (or findings)
 constexpr int ExitUsage = 2;
-constexpr int ExitInterrupted = 130; // after SIGINT
+// After SIGINT, SIGTERM or SIGHUP: 128 + the signal's number (130, 143,
+// 129), as a shell reports a process that the signal ended.
+int ExitInterrupted();
 
 // Prints the message and the usage; returns ExitUsage.
 int UsageError(const char* message);

@@ -133,6 +133,6 @@ int CompileOpenProject(bool make) {
     std::fflush(stdout);
     PrintSummary(process.Counts(), std::chrono::steady_clock::now() - started);
     if (process.Cancelled() || platform::InterruptPending())
-        return ExitInterrupted;
+        return ExitInterrupted();
     return completed ? ExitSuccess : ExitError;
 }

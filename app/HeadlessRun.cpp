@@ -29,12 +29,12 @@ int RunHeadless(const HeadlessRunBody& body, const EngineErrorReport& report) {
         Engine::ResetDevices();
         std::fflush(stdout);
         report(error);
-        status = error.Code == Engine::ErrCancelled ? ExitInterrupted : ExitError;
+        status = error.Code == Engine::ErrCancelled ? ExitInterrupted() : ExitError;
     } catch (const Exception& error) {
         Engine::ResetDevices();
         std::fflush(stdout);
         ReportFailure(error);
-        status = cancelled ? ExitInterrupted : ExitError;
+        status = cancelled ? ExitInterrupted() : ExitError;
     } catch (const std::exception& error) {
         Engine::ResetDevices();
         std::fflush(stdout);
@@ -48,7 +48,7 @@ int RunHeadless(const HeadlessRunBody& body, const EngineErrorReport& report) {
     if (status == 0 && platform::TakeInterrupt()) {
         // Ctrl+C during the last command, after the last poll.
         PrintErrorLine(Mes(100001 + Engine::ErrCancelled));
-        status = ExitInterrupted;
+        status = ExitInterrupted();
     }
     if (!tables.SaveAtExit() && status == 0)
         status = ExitError;

@@ -9,8 +9,8 @@
 // program's table files are the engine's table store while it lasts and are
 // saved after the run, also after an error. Errors are printed on standard
 // error: engine errors through `report`, the others as "zimra: message".
-// Returns the exit status: 0, 1 on an error or a failed save, 130 when the
-// run was cancelled by Ctrl+C.
+// Returns the exit status: 0, 1 on an error or a failed save,
+// ExitInterrupted() when the run was cancelled by SIGINT, SIGTERM or SIGHUP.
 using HeadlessRunBody = std::function<void(const Engine::CancelCheck& cancel)>;
 using EngineErrorReport = std::function<void(const MError& error)>;
 

@@ -1,11 +1,15 @@
 #include "app/HeadlessSetup.h"
 
-#include "base/CodePage.h"
+#include "app/Commands.h"
+
 #include "base/Errors.h"
+#include "base/CodePage.h"
+#include "platform/Interrupt.h"
 #include "common/Config.h"
 #include "common/FileFilters.h"
 #include "common/Messages.h"
 
+#include <csignal>
 #include <cstdio>
 
 bool LoadProgramFiles() {
@@ -24,4 +28,9 @@ bool LoadProgramFiles() {
     }
     BuildFileFilters();
     return true;
+}
+
+int ExitInterrupted() {
+    const int signal = platform::InterruptSignal();
+    return 128 + (signal != 0 ? signal : SIGINT);
 }

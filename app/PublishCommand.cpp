@@ -59,5 +59,7 @@ int PublishCommand(int argc, char** argv) {
     };
     job.NetrcFile = DefaultNetrcFile();
     job.RequireTls = requireTls;
-    return RunPublishJob(job);
+    const int status = RunPublishJob(job);
+    // A cancelled job gives 130; headless only a signal cancels it.
+    return status == 130 ? ExitInterrupted() : status;
 }

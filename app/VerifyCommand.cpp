@@ -93,7 +93,7 @@ int Verify(const char* projectArgument, bool quiet) {
                 .c_str());
         if (!completed) {
             PrintErrorLine(MesName("VerifyCancelled"));
-            status = ExitInterrupted;
+            status = ExitInterrupted();
         } else if (verifier.ErrorCount() > 0 || verifier.UnreferencedCount() > 0) {
             status = ExitError;
         }

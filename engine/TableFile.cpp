@@ -1,6 +1,7 @@
 #include "engine/TableFile.h"
 
 #include "base/Errors.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 
 namespace TableFile {
@@ -83,17 +84,11 @@ bool Format(const GArray& table, std::string& bytes) {
     return true;
 }
 
-void Load(GArray& table) {
-    if (!platform::SetCurrentFolder(table.Folder()))
-        RaiseSystemError();
-    platform::File file;
-    if (!file.Open(table.FilePath(), platform::Creation::OpenExisting, platform::AccessRead,
-                   platform::ShareNone)) {
-        if (platform::LastError() == platform::ErrorFileNotFound)
-            return;
-        RaiseSystemError();
-    }
-    std::string bytes;
+namespace {
+
+// Reads the whole open file; false with the last error set.
+bool ReadAll(platform::File& file, std::string& bytes) {
+    bytes.clear();
     const int64_t size = file.Size();
     if (size > 0)
         bytes.reserve(static_cast<size_t>(size));
@@ -101,14 +96,54 @@ void Load(GArray& table) {
     for (;;) {
         const long n = file.Read(buffer, sizeof buffer);
         if (n < 0)
-            RaiseSystemError();
+            return false;
         if (n == 0)
-            break;
+            return true;
         bytes.append(buffer, static_cast<size_t>(n));
     }
+}
+
+// The file of `table` as it is now, into `onDisk` (empty when there is
+// none). False with the last error set when it cannot be read or parsed.
+bool ReadCurrent(const GArray& table, GArray& onDisk) {
+    platform::File file;
+    if (!file.Open(table.FilePath(), platform::Creation::OpenExisting, platform::AccessRead,
+                   platform::ShareNone))
+        return platform::LastError() == platform::ErrorFileNotFound;
+    std::string bytes;
+    if (!ReadAll(file, bytes) || !file.Close())
+        return false;
+    if (Parse(bytes, onDisk) != 0) {
+        // Not a file this program wrote whole: leave it as it is.
+        platform::SetLastError(platform::ErrorInvalidData);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Load(GArray& table) {
+    if (!platform::SetCurrentFolder(table.Folder()))
+        RaiseSystemError();
+    platform::File file;
+    if (!file.Open(table.FilePath(), platform::Creation::OpenExisting, platform::AccessRead,
+                   platform::ShareNone)) {
+        if (platform::LastError() == platform::ErrorFileNotFound) {
+            table.SetSeenFile(GArray::FileSeen::Absent);
+            return;
+        }
+        RaiseSystemError();
+    }
+    platform::FileInfo read;
+    const bool known = platform::Stat(file, read);
+    std::string bytes;
+    if (!ReadAll(file, bytes))
+        RaiseSystemError();
     file.Close();
     const int code = Parse(bytes, table);
     table.SetModified(false);
+    table.SetSeenFile(known ? GArray::FileSeen::Known : GArray::FileSeen::Unknown, read);
     if (code == Engine::ErrSystem) {
         // A key cut short by the end of the file: no system call failed.
         platform::SetLastError(platform::ErrorHandleEof);
@@ -122,14 +157,34 @@ bool Save(GArray& table) {
         return true;
     if (!platform::SetCurrentFolder(table.Folder()))
         return false;
+    // Other processes save this file too: one at a time, and each applies
+    // its own changes onto what the one before it left.
+    platform::ReplaceLock lock;
+    if (!lock.Acquire(table.FilePath()))
+        return false;
+    const bool unchanged = lock.FileExists()
+                               ? table.SeenState() == GArray::FileSeen::Known &&
+                                     platform::SameFileVersion(lock.File(), table.SeenFile())
+                               : table.SeenState() == GArray::FileSeen::Absent;
+    GArray merged(table.Name(), table.Folder());
+    if (!unchanged) {
+        if (!ReadCurrent(table, merged))
+            return false;
+        table.ApplyChangesTo(merged);
+    }
+    const GArray& content = unchanged ? table : merged;
     std::string bytes;
-    if (!Format(table, bytes)) {
+    if (!Format(content, bytes)) {
         platform::SetLastError(platform::ErrorInvalidParameter);
         return false;
     }
-    if (!platform::WriteFileAtomic(table.FilePath(), bytes, platform::Backup::Keep))
+    platform::FileInfo written;
+    if (!platform::WriteFileAtomic(table.FilePath(), bytes, platform::Backup::Keep, &written))
         return false;
-    table.SetModified(false);
+    if (!unchanged)
+        table.TakeEntries(merged);
+    table.MarkSaved();
+    table.SetSeenFile(GArray::FileSeen::Known, written);
     return true;
 }
 

@@ -35,6 +35,12 @@ void Load(GArray& table);
 // current folder, safely: the name holds the old file or the new one at any
 // moment, and the old file is kept as file name + ".bak". False with the
 // last error set when that fails; the table then stays modified.
+//
+// Saves of one file by several processes take turns (platform::ReplaceLock).
+// When another process saved the file since this table was loaded or last
+// saved, the table's own changes are applied onto that file's content, which
+// is written and becomes the table's content. A file that cannot be read
+// then, or that is damaged (last error 13), is left as it is.
 bool Save(GArray& table);
 
 } // namespace TableFile

@@ -8,6 +8,8 @@
 #include "engine/Names.h"
 #include "engine/ProjectAccess.h"
 #include "engine/TableFile.h"
+#include "base/CodePage.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 
 #include <optional>
@@ -166,6 +168,10 @@ void TableRegistry::DropTable(const LString& name) {
             return;
         throw EDos(folder);
     }
+    // A process saving the table meanwhile finishes first. Without the lock
+    // the file is still deleted, as it always was.
+    platform::ReplaceLock lock;
+    lock.Acquire(path);
     int error = 0;
     if (!platform::Exists(path, &error)) {
         if (error != 0)

@@ -108,6 +108,16 @@ bool MoveNative(const std::string& a, const std::string& b, bool replace) {
 
 } // namespace
 
+void FillFileInfo(const struct stat& st, FileInfo& info) {
+    info.isFolder = S_ISDIR(st.st_mode);
+    info.isRegular = S_ISREG(st.st_mode);
+    info.size = st.st_size;
+    info.writeTime = {static_cast<int64_t>(st.st_mtim.tv_sec),
+                      static_cast<int32_t>(st.st_mtim.tv_nsec)};
+    info.device = static_cast<uint64_t>(st.st_dev);
+    info.inode = static_cast<uint64_t>(st.st_ino);
+}
+
 bool Stat(const LString& path, FileInfo& info) {
     // Most paths exist as written: one system call then.
     const std::string written = NativePathAsWritten(path);
@@ -116,13 +126,15 @@ bool Stat(const LString& path, FileInfo& info) {
     struct stat st;
     if (::stat(written.c_str(), &st) != 0 && !StatNative(NativePath(path), st))
         return false;
-    info.isFolder = S_ISDIR(st.st_mode);
-    info.isRegular = S_ISREG(st.st_mode);
-    info.size = st.st_size;
-    info.writeTime = {static_cast<int64_t>(st.st_mtim.tv_sec),
-                      static_cast<int32_t>(st.st_mtim.tv_nsec)};
-    info.device = static_cast<uint64_t>(st.st_dev);
-    info.inode = static_cast<uint64_t>(st.st_ino);
+    FillFileInfo(st, info);
+    return true;
+}
+
+bool Stat(const File& file, FileInfo& info) {
+    struct stat st;
+    if (::fstat(file.Fd(), &st) != 0)
+        return FailFromErrno(errno, file.NativeName());
+    FillFileInfo(st, info);
     return true;
 }
 

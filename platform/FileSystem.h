@@ -31,6 +31,7 @@ enum SystemError {
     ErrorAccessDenied = 5,
     ErrorInvalidHandle = 6,
     ErrorNotEnoughMemory = 8,
+    ErrorInvalidData = 13,
     ErrorNotSameDevice = 17,
     ErrorWriteFault = 29,
     ErrorReadFault = 30,
@@ -204,7 +205,11 @@ enum class Backup {
 // renamed over the name and the folder is synced. A failure at any step
 // leaves the old file under the name (and removes the temporary file); the
 // last error tells why.
-bool WriteFileAtomic(const LString& path, std::string_view data, Backup backup = Backup::None);
+struct FileInfo;
+// With `written`, that receives what the name leads to after the save (the
+// new file's identity, size and last-write time).
+bool WriteFileAtomic(const LString& path, std::string_view data, Backup backup = Backup::None,
+                     FileInfo* written = nullptr);
 
 // ------------------------------------------------------- file information
 
@@ -226,6 +231,8 @@ struct FileInfo {
 
 // False with last error 2 or 3 when the path does not exist.
 bool Stat(const LString& path, FileInfo& info);
+// The same for an open file.
+bool Stat(const File& file, FileInfo& info);
 // False when the file is not found (errors 2 and 3); other failures also
 // return false but leave `error` set to their code (0 when it was not found).
 bool Exists(const LString& path, int* error = nullptr);

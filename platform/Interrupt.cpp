@@ -7,9 +7,12 @@ namespace platform {
 namespace {
 
 std::atomic<bool> interrupted{false};
+std::atomic<int> lastSignal{0};
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int signal) {
+    lastSignal.store(signal);
     interrupted.store(true);
 }
 
@@ -20,7 +23,8 @@ void InstallInterruptHandler() {
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no SA_RESTART
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 bool TakeInterrupt() {
@@ -29,6 +33,10 @@ bool TakeInterrupt() {
 
 bool InterruptPending() {
     return interrupted.load();
+}
+
+int InterruptSignal() {
+    return lastSignal.load();
 }
 
 } // namespace platform

@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct stat;
+
 namespace platform {
 
 // The native path of a program path spelled as it is written, without the
@@ -11,5 +13,9 @@ namespace platform {
 // usually exists as written. Empty for an unmapped drive. Internal to the
 // file-system edge.
 std::string NativePathAsWritten(const LString& path);
+
+struct FileInfo;
+// The information of a stat result.
+void FillFileInfo(const struct stat& st, FileInfo& info);
 
 } // namespace platform

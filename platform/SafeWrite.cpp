@@ -2,6 +2,7 @@
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
 #include "platform/NativeCopy.h"
+#include "platform/NativePaths.h"
 #include "platform/SafeWriteSteps.h"
 #include "platform/ShareTable.h"
 
@@ -331,14 +332,25 @@ bool Commit(const std::string& tempPath, const std::string& target, bool replace
 
 } // namespace safewrite
 
-bool WriteFileAtomic(const LString& path, std::string_view data, Backup backup) {
+bool WriteFileAtomic(const LString& path, std::string_view data, Backup backup, FileInfo* written) {
     safewrite::Target target;
     if (!safewrite::PrepareWrite(path, target))
         return false;
     std::string temp;
     const int fd = safewrite::WriteUnsynced(target, data, temp);
-    if (fd < 0 || !safewrite::SyncAndClose(fd, temp, target.path))
+    if (fd < 0)
         return false;
+    // The rename keeps the file's identity, size and last-write time.
+    struct stat st;
+    if (written && ::fstat(fd, &st) != 0) {
+        const int err = errno;
+        Discard(fd, temp, err, target.path);
+        return false;
+    }
+    if (!safewrite::SyncAndClose(fd, temp, target.path))
+        return false;
+    if (written)
+        FillFileInfo(st, *written);
     // The backup sits beside the name the caller saved, also through a link.
     if (backup == Backup::Keep && target.exists &&
         !MakeBackup(target.path, target.named + ".bak")) {

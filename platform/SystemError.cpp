@@ -28,6 +28,8 @@ int ErrnoFor(int code) {
         return EBADF;
     case ErrorNotEnoughMemory:
         return ENOMEM;
+    case ErrorInvalidData:
+        return EBADMSG;
     case ErrorWriteFault:
     case ErrorReadFault:
     case ErrorGenFailure:

@@ -14,7 +14,11 @@
 #include <cctype>
 #include <functional>
 #include <sstream>
+#include <signal.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ::testing::HasSubstr;
@@ -196,6 +200,41 @@ TEST(PublishCommandTest, APlainServerIsWarnedOfOrRefusedWhenTlsIsRequired) {
 
     const Outcome help = Zimra({"--help"});
     EXPECT_THAT(help.out, HasSubstr("[--require-tls]"));
+}
+
+bool HasRecodedCopy(const ScratchFolder& temp) {
+    for (const std::string& name : temp.List())
+        if (name.rfind("mupl", 0) == 0)
+            return true;
+    return false;
+}
+
+// SIGTERM and SIGHUP cancel a publish as Ctrl+C does: the recoded copy of
+// the file being sent is removed from the temporary folder, and the exit code
+// tells the signal.
+TEST(PublishCommandTest, ATerminationSignalDuringAnUploadRemovesTheRecodedCopy) {
+    const std::pair<int, int> cases[] = {{SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& [signal, code] : cases) {
+        FtpTestServer::Options options;
+        options.stall = {"STOR"}; // the upload waits until the run is stopped
+        FtpTestServer server(options);
+        ScratchFolder site;
+        ScratchFolder temp;
+        site.Write("site.zmp",
+                   "notes.txt*notes.txt**0\r\n*DST=out\r\n" + ConnectionLine(server, [](FTP_Params& p) { p.RecodeCharset = "koi8-r"; }));
+        site.Write("notes.txt", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n");
+        ZimraProcess run({"publish", site.Native("site.zmp"), "test", "--all"},
+                         {"TMPDIR=" + temp.Native(),
+                          std::string("ZIMRA_FTP_PASSWORD=") + FtpTestServer::Password});
+        for (int i = 0; i < 3000 && !HasRecodedCopy(temp); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(HasRecodedCopy(temp)) << run.Error();
+        kill(run.Pid(), signal);
+        const Outcome outcome = run.Finish();
+        EXPECT_EQ(outcome.status, code) << outcome.err;
+        EXPECT_EQ(temp.List(), std::vector<std::string>{}) << signal;
+        EXPECT_FALSE(server.Root().Exists("pub/notes.txt")) << signal;
+    }
 }
 
 } // namespace

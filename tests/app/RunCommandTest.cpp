@@ -1,5 +1,6 @@
 // The zimra executable's `run` sub-command, run as a separate process.
 
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ZimraProcess.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,10 @@
 
 namespace {
 
+// Runs the line in a scratch folder of its own: a line may write tables.
 Outcome RunLine(const std::string& line) {
-    return Zimra({"run", line});
+    ScratchFolder folder;
+    return Zimra({"run", line}, {}, folder.Native());
 }
 
 TEST(RunCommandTest, StandardOutputGetsExactlyWhatTheConsoleReceives) {

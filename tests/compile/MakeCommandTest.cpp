@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,6 +190,33 @@ TEST_F(MakeCommandTest, CtrlCStopsTheRunWithExitCode130) {
     EXPECT_TRUE(site.Exists("out/index.html"));
     EXPECT_FALSE(site.Exists("out/list.html"));
     EXPECT_FALSE(site.Exists("out/about.html"));
+}
+
+// SIGTERM and SIGHUP stop a build as Ctrl+C does: the page's tables are
+// saved, no temporary file stays in the destination, and the exit code is
+// 128 + the signal.
+TEST_F(MakeCommandTest, TerminationSignalsStopTheRunAndSaveItsTables) {
+    // The page makes the file "held" once its node is set, then loops.
+    site.Write("pages/list.zmt",
+               "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n S ^Seen(1)=\"list\" S x=$ZE(\"touch " +
+                   site.Native("held") + "\",1) F  S x=1\r\n</SCRIPT>\r\n");
+    const std::pair<int, int> cases[] = {{SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& [signal, code] : cases) {
+        std::filesystem::remove(site.Native("Seen.^"));
+        std::filesystem::remove(site.Native("held"));
+        ZimraProcess run({"build", "site.zmp"}, {}, site.Native());
+        for (int i = 0; i < 3000 && !site.Exists("held"); ++i)
+            usleep(10 * 1000);
+        ASSERT_TRUE(site.Exists("held")) << run.Error();
+        kill(run.Pid(), signal);
+        EXPECT_EQ(run.Finish().status, code) << run.Error();
+        EXPECT_THAT(run.Error(), HasSubstr("pages/list.zmt:2:"));
+        EXPECT_EQ(site.Read("Seen.^"), std::string("^zrk\0\0\0\0\0\1\0"
+                                                   "1\4\0list",
+                                                   18));
+        for (const std::string& name : site.List("out"))
+            EXPECT_NE(name[0], '.') << name << " left after signal " << signal;
+    }
 }
 
 TEST_F(MakeCommandTest, OutputNamesOutsideTheDestinationAreRefused) {

@@ -6,6 +6,7 @@
 #include "engine/TableRegistry.h"
 #include "engine/VariableAccess.h"
 #include "platform/FileOps.h"
+#include "common/Messages.h"
 #include "tests/support/FailingFileOps.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -468,6 +469,47 @@ TEST_F(TableFilesTest, AFailingStepOfTheSaveLeavesTheOldFileOrTheNewOne) {
     }
 }
 
+TEST_F(TableFilesTest, AFailingStepOfAMergingSaveLeavesTheOtherFileOrTheMergedOne) {
+    const std::string theirs = Header + Record("1", "old") + Record("2", "theirs");
+    const std::string merged = Header + Record("1", "new") + Record("2", "theirs");
+    for (int failAt = 1;; ++failAt) {
+        project.Write("T.^", Header + Record("1", "old"));
+        std::filesystem::remove(project.Native("T.^.bak"));
+        TableRegistry registry(Folders());
+        registry.OpenTable(LString("T")).Set("1", LString("new"));
+        {
+            TableRegistry other(Folders());
+            other.OpenTable(LString("T")).Set("2", LString("theirs"));
+            ASSERT_FALSE(other.SaveTable(*other.FindTable(LString("T"))));
+        }
+        bool failed;
+        int operations;
+        {
+            FailingFileOps ops(failAt);
+            platform::ScopedFileOps scope(ops);
+            failed = registry.SaveTable(*registry.FindTable(LString("T")));
+            operations = ops.Count();
+        }
+        const std::string now = project.Read("T.^");
+        if (failed) {
+            EXPECT_TRUE(now == theirs || now == merged) << "failing operation " << failAt;
+            EXPECT_TRUE(registry.FindTable(LString("T"))->IsModified());
+            EXPECT_NE(platform::LastError(), 0);
+        } else {
+            EXPECT_EQ(now, merged) << "failing operation " << failAt;
+        }
+        for (const std::string& name : project.List()) {
+            EXPECT_TRUE(name == "T.^" || name == "T.^.bak" || name == "placeholder")
+                << name << " left by failing operation " << failAt;
+        }
+        // The next save works and still merges.
+        EXPECT_FALSE(registry.SaveTable(*registry.FindTable(LString("T"))));
+        EXPECT_EQ(project.Read("T.^"), merged) << "failing operation " << failAt;
+        if (failAt > operations)
+            break;
+    }
+}
+
 // Stops the save at the N-th file operation as a crash would: nothing after
 // it runs, not even the clean-up.
 class CrashingOps : public platform::FileOps {
@@ -550,6 +592,123 @@ TEST_F(TableFilesTest, ACrashAtAnyStepOfTheSaveLeavesTheOldFileOrTheNewOne) {
             << "crash at operation " << crashAt;
         ASSERT_LT(crashAt, 100) << "operations: " << operations;
     }
+}
+
+// ------------------------------------------------------------ other processes
+
+// Two registries on the same folder stand for two processes; each opens the
+// table before the other one saves.
+using Change = std::function<void(GArray&)>;
+
+TEST_F(TableFilesTest, ASaveAppliesItsOwnChangesOntoWhatAnotherProcessSavedMeanwhile) {
+    const auto sub = [](const std::string& key, const std::string& subscript) {
+        return key + '\1' + subscript;
+    };
+    const std::string base = Header + Record("a", "1") + Record("k", "k") +
+                             Record(sub("k", "1"), "k1") + Record(sub("k", "2"), "k2") +
+                             Record("z", "z");
+    const auto set = [](std::string key, std::string value) -> Change {
+        return [=](GArray& t) { t.Set(key, LString(value)); };
+    };
+    const auto both = [](Change a, Change b) -> Change {
+        return [=](GArray& t) {
+            a(t);
+            b(t);
+        };
+    };
+    const Change killK = [](GArray& t) { t.KillTree("k"); };
+    const struct {
+        const char* name;
+        Change first; // the other process, saved first
+        Change last;  // this process, saved last
+        std::string contents;
+    } cases[] = {
+        {"different nodes are all kept", set("b", "B"), set("c", "C"),
+         "a=1;b=B;c=C;k=k;k|1=k1;k|2=k2;z=z;"},
+        {"the later save's value wins", set("a", "first"), set("a", "last"),
+         "a=last;k=k;k|1=k1;k|2=k2;z=z;"},
+        {"keys differing in case are one node", set("B", "first"), set("b", "last"),
+         "a=1;B=last;k=k;k|1=k1;k|2=k2;z=z;"},
+        {"a kill saved last removes what the other saved under it", set(sub("k", "3"), "k3"), killK,
+         "a=1;z=z;"},
+        {"a kill saved first leaves a node set later", killK, set(sub("k", "3"), "k3"),
+         "a=1;k|3=k3;z=z;"},
+        {"a node set again after the kill stays", set(sub("k", "3"), "k3"),
+         both(killK, set(sub("k", "1"), "again")), "a=1;k|1=again;z=z;"},
+        {"a node removed alone keeps its descendants", set(sub("k", "3"), "k3"),
+         [](GArray& t) { t.Remove("k"); }, "a=1;k|1=k1;k|2=k2;k|3=k3;z=z;"},
+        {"a node set and then killed here is killed", set("z", "other"),
+         both(set("z", "mine"), [](GArray& t) { t.KillTree("z"); }), "a=1;k=k;k|1=k1;k|2=k2;"},
+        {"a cleared table keeps only what was set after", set("b", "B"),
+         both([](GArray& t) { t.Clear(); }, set("n", "N")), "n=N;"},
+        {"a node the other process killed and this one set", killK, set(sub("k", "2"), "mine"),
+         "a=1;k|2=mine;z=z;"},
+    };
+    for (const auto& c : cases) {
+        project.Write("T.^", base);
+        std::filesystem::remove(project.Native("T.^.bak"));
+        TableRegistry other(Folders());
+        TableRegistry self(Folders());
+        GArray& theirs = other.OpenTable(LString("T"));
+        GArray& mine = self.OpenTable(LString("T"));
+        c.first(theirs);
+        c.last(mine);
+        ASSERT_FALSE(other.SaveTable(theirs)) << c.name;
+        const std::string savedFirst = project.Read("T.^");
+        ASSERT_FALSE(self.SaveTable(mine)) << c.name;
+        TableRegistry reader(Folders());
+        EXPECT_EQ(Contents(reader.OpenTable(LString("T"))), c.contents) << c.name;
+        // This process now holds what it wrote, and the other file is the backup.
+        EXPECT_EQ(Contents(mine), c.contents) << c.name;
+        EXPECT_FALSE(mine.IsModified()) << c.name;
+        EXPECT_EQ(project.Read("T.^.bak"), savedFirst) << c.name;
+    }
+}
+
+TEST_F(TableFilesTest, SavesTakeTurnsAndEachKeepsWhatTheOthersSavedSince) {
+    TableRegistry other(Folders());
+    GArray& theirs = other.OpenTable(LString("T"));
+    GArray& mine = tables.OpenTable(LString("T"));
+    for (int round = 1; round <= 3; ++round) {
+        const std::string n = std::to_string(round);
+        theirs.Set("other\1" + n, LString(n));
+        mine.Set("mine\1" + n, LString(n));
+        EXPECT_FALSE(other.SaveTable(theirs));
+        EXPECT_FALSE(tables.SaveTable(mine));
+    }
+    theirs.Set("last", LString("other"));
+    EXPECT_FALSE(other.SaveTable(theirs));
+    TableRegistry reader(Folders());
+    EXPECT_EQ(Contents(reader.OpenTable(LString("T"))),
+              "last=other;mine|1=1;mine|2=2;mine|3=3;other|1=1;other|2=2;other|3=3;");
+}
+
+TEST_F(TableFilesTest, AfterAnotherProcessDeletedTheFileASaveWritesOnlyItsOwnChanges) {
+    project.Write("T.^", Header + Record("a", "1") + Record("b", "2"));
+    GArray& mine = tables.OpenTable(LString("T"));
+    mine.Set("c", LString("3"));
+    TableRegistry other(Folders());
+    other.DropTable(LString("T"));
+    EXPECT_FALSE(project.Exists("T.^"));
+    EXPECT_FALSE(tables.SaveTable(mine));
+    EXPECT_EQ(project.Read("T.^"), Header + Record("c", "3"));
+    EXPECT_EQ(Contents(mine), "c=3;");
+}
+
+TEST_F(TableFilesTest, AFileDamagedByAnotherProgramMeanwhileIsNotSavedOver) {
+    project.Write("T.^", Header + Record("a", "1"));
+    GArray& mine = tables.OpenTable(LString("T"));
+    mine.Set("b", LString("2"));
+    const std::string damaged = Header + Record("a", "1") + "\1";
+    project.Write("T.^", damaged);
+    EXPECT_TRUE(tables.SaveTable(mine));
+    EXPECT_EQ(platform::LastError(), platform::ErrorInvalidData);
+    EXPECT_EQ(project.Read("T.^"), damaged);
+    EXPECT_TRUE(mine.IsModified());
+    // Once the file is whole again the changes go onto it.
+    project.Write("T.^", Header + Record("x", "other"));
+    EXPECT_FALSE(tables.SaveTable(mine));
+    EXPECT_EQ(project.Read("T.^"), Header + Record("b", "2") + Record("x", "other"));
 }
 
 TEST_F(TableFilesTest, FlushShowsMessage53AndAbortDropsTheTable) {

@@ -19,4 +19,19 @@ TEST(InterruptTest, ASigintIsRecordedUntilTaken) {
     std::signal(SIGINT, SIG_DFL);
 }
 
+TEST(InterruptTest, SigtermAndSighupAreRecordedAsSigintIsWithTheirNumber) {
+    platform::InstallInterruptHandler();
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        platform::TakeInterrupt();
+        std::raise(signal);
+        EXPECT_TRUE(platform::InterruptPending()) << signal;
+        EXPECT_EQ(platform::InterruptSignal(), signal);
+        EXPECT_TRUE(platform::TakeInterrupt()) << signal;
+        // The number stays for the exit code.
+        EXPECT_EQ(platform::InterruptSignal(), signal);
+    }
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        std::signal(signal, SIG_DFL);
+}
+
 } // namespace
