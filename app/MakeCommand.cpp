@@ -3,6 +3,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/ConsoleUi.h"
 #include "app/ErrorReport.h"
 #include "app/HeadlessCompile.h"
 #include "app/HeadlessSetup.h"
@@ -32,7 +33,7 @@ int Compile(int argc, char** argv, bool make) {
         return ExitError;
     platform::InstallInterruptHandler();
     Engine::Initialize();
-    HeadlessUi ui;
+    ConsoleUi ui;
     SetUi(&ui);
     int status = ExitError;
     {

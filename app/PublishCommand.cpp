@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/Console.h"
+#include "app/ConsoleUi.h"
 #include "app/ErrorReport.h"
 #include "app/HeadlessSetup.h"
 #include "app/MakeForPublish.h"
@@ -126,5 +127,9 @@ int PublishCommand(int argc, char** argv) {
         return LString(page.FromUtf8(FailureText(error)));
     };
     job.NetrcFile = DefaultNetrcFile();
-    return RunPublishJob(job);
+    ConsoleUi ui;
+    SetUi(&ui);
+    const int status = RunPublishJob(job);
+    SetUi(nullptr);
+    return status;
 }

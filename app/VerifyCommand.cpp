@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/Console.h"
+#include "app/ConsoleUi.h"
 #include "app/ErrorReport.h"
 #include "app/HeadlessSetup.h"
 #include "app/ProgressText.h"
@@ -94,7 +95,7 @@ void ReportFailure(const Exception& error, const ShownPath& display) {
 
 int Verify(const std::string& projectArgument) {
     const ShownPath display;
-    HeadlessUi ui;
+    ConsoleUi ui;
     SetUi(&ui);
     int status = 0;
     try {
