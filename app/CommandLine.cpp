@@ -2,7 +2,6 @@
 
 #include "app/Commands.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -166,7 +165,11 @@ void PrintWrapped(std::FILE* stream, std::string first, std::string_view text, s
 void PrintOptions(const std::vector<const OptionInfo*>& options, std::FILE* stream) {
     for (const OptionInfo* option : options) {
         std::string label = "  " + OptionLabel(*option);
-        label.resize(std::max<size_t>(label.size() + 1, 23), ' ');
+        if (label.size() > 22) {
+            std::fprintf(stream, "%s\n", label.c_str());
+            label.clear();
+        }
+        label.resize(23, ' ');
         PrintWrapped(stream, label, option->Help, 23);
     }
 }
@@ -288,6 +291,7 @@ std::optional<int> ReadArguments(std::string_view name, int argc, char** argv,
         return SubCommandUsageError(name, "--verbose and --quiet exclude each other");
     ConsoleSettings settings;
     settings.Colour = ColourOf(arguments);
+    settings.StatusLine = command->JobOptions;
     if (arguments.Has("--verbose"))
         settings.Level = Verbosity::Verbose;
     else if (arguments.Has("--quiet"))

@@ -48,7 +48,7 @@ void ConfigureConsole(const ConsoleSettings& settings) {
     state.OutputStyle =
         DiagnosticStyle(ColourWanted(settings.Colour, isatty(STDOUT_FILENO) == 1, noColour, term));
     const bool dumb = term && std::string_view(term) == "dumb";
-    if (errorTerminal && !dumb && settings.Level != Verbosity::Quiet)
+    if (settings.StatusLine && errorTerminal && !dumb && settings.Level != Verbosity::Quiet)
         state.Line = std::make_unique<StatusLine>(WriteError, ErrorWidth);
     else
         state.Line.reset();

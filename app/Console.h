@@ -17,6 +17,7 @@ enum class Verbosity {
 struct ConsoleSettings {
     Verbosity Level = Verbosity::Normal;
     ColourChoice Colour = ColourChoice::Auto;
+    bool StatusLine = false; // the job may show a status line
 };
 
 // Applies the settings, looking at the two streams and the environment.
