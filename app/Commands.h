@@ -9,11 +9,10 @@ constexpr int ExitUsage = 2;
 // 129), as a shell reports a process that the signal ended.
 int ExitInterrupted();
 
-// Prints the message and the usage; returns ExitUsage.
+// Prints the message and the program's usage; returns ExitUsage.
 int UsageError(const char* message);
 
 int RunCommand(int argc, char** argv);     // run 'LINE' | run -f FILE.rm [LABEL]
-int RunModuleFile(int argc, char** argv);  // run -f FILE.rm [LABEL]
 int PageCommand(int argc, char** argv);    // page FILE.zmt
 int VerifyCommand(int argc, char** argv);  // verify [--quiet] PROJECT.zmp
 int PublishCommand(int argc, char** argv); // publish PROJECT CONNECTION [...]

@@ -1,10 +1,11 @@
 #include "app/ErrorReport.h"
 
+#include "app/Console.h"
 #include "app/ShownPath.h"
 #include "base/CodePage.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -28,7 +29,11 @@ void PrintLineAndCarets(const LString& line, int column, int length) {
         carets += shown.Data()[i] == '\t' ? '\t' : ' ';
     length = std::clamp(length, 1, std::max(1, shown.Length() - column));
     carets.append(static_cast<size_t>(length), '^');
-    std::fprintf(stderr, "%s\n%s\n", TerminalText(shown).c_str(), carets.c_str());
+    Console::Error(TerminalText(shown) + "\n" + Console::ErrorStyle().Carets(carets) + "\n");
+}
+
+void PrintLocated(const std::string& place, const std::string& message) {
+    Console::Error(Console::ErrorStyle().Located(place, message) + "\n");
 }
 
 } // namespace
@@ -38,7 +43,7 @@ std::string TerminalText(const LString& text) {
 }
 
 void ReportLineError(const MError& error, const LString& line) {
-    std::fprintf(stderr, "%d: %s\n", error.Column + 1, TerminalText(error.Message()).c_str());
+    PrintLocated(std::to_string(error.Column + 1), TerminalText(error.Message()));
     PrintLineAndCarets(line, error.Column, error.Length);
 }
 
@@ -48,26 +53,29 @@ void ReportEngineError(const MError& error, const SourceLookup& lookup) {
     std::string shownName = TerminalText(error.File);
     const bool haveLine = lookup && lookup(error.File, error.Line, text, shownName);
     if (error.File.IsEmpty()) {
-        std::fprintf(stderr, "%s%s%s\n", shownName.c_str(), shownName.empty() ? "" : ": ",
-                     message.c_str());
+        if (shownName.empty())
+            Console::Error(Console::ErrorStyle().Message(message) + "\n");
+        else
+            PrintLocated(shownName, message);
         return;
     }
-    std::fprintf(stderr, "%s:%d:%d: %s\n", shownName.c_str(), error.Line + 1, error.Column + 1,
-                 message.c_str());
+    PrintLocated(shownName + ":" + std::to_string(error.Line + 1) + ":" +
+                     std::to_string(error.Column + 1),
+                 message);
     if (haveLine)
         PrintLineAndCarets(text, error.Column, error.Length);
 }
 
 void ReportFailure(const Exception& error) {
-    std::fprintf(stderr, "zimra: %s\n", FailureText(error).c_str());
+    PrintLocated("zimra", FailureText(error));
 }
 
 void ReportFailure(const std::exception& error) {
-    std::fprintf(stderr, "zimra: %s\n", error.what());
+    PrintLocated("zimra", error.what());
 }
 
 void PrintErrorLine(const LString& text) {
-    std::fprintf(stderr, "%s\n", TerminalText(text).c_str());
+    Console::Error(Console::ErrorStyle().Message(TerminalText(text)) + "\n");
 }
 
 std::string FailureText(const Exception& error) {

@@ -1,7 +1,9 @@
 #include "app/HeadlessCompile.h"
 
 #include "app/Commands.h"
+#include "app/Console.h"
 #include "app/ErrorReport.h"
+#include "app/ProgressText.h"
 #include "app/ShownPath.h"
 #include "app/SourceLookup.h"
 #include "base/CodePage.h"
@@ -16,6 +18,10 @@
 #include "project/CompileProgress.h"
 #include "project/CurrentProject.h"
 #include "project/EngineProjectAccess.h"
+#include "common/PathHelpers.h"
+#include "project/Project.h"
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
 
 #include <chrono>
 #include <cstdio>
@@ -28,13 +34,30 @@ namespace {
 // Cancel button, and pressing it is the confirmation.
 class TerminalProgress : public CompileProgress {
 public:
-    TerminalProgress(const ShownPath& shown, const LString& projectFolder)
-        : FShown(shown), FProjectFolder(projectFolder) {}
+    TerminalProgress(const ShownPath& shown, const LString& projectFolder, int total)
+        : FShown(shown), FProjectFolder(projectFolder), FTotal(total),
+          FStarted(std::chrono::steady_clock::now()) {}
 
     void RunStarted() override {}
-    void ShowLabel(const LString&) override {}
+    // The label is the kind of compile, " : " and the file.
+    void ShowLabel(const LString& label) override {
+        if (!Console::Progressive())
+            return;
+        const int separator = label.Pos(" : ");
+        const LString file = separator > 0 ? label.SubString(separator + 3, label.Length()) : label;
+        ShowStatus(FShown.OfEntry(file, FProjectFolder));
+    }
     void FileTreated(const LString& source, const LString& output,
                      CompileOutcome outcome) override {
+        ++FDone;
+        // A module without %COMPILE produced nothing: worth a line even when
+        // the status line stands for the others.
+        if (!Console::ShowsEveryLine() &&
+            !(outcome == CompileOutcome::NoOutput && Console::Level() != Verbosity::Quiet)) {
+            if (Console::Progressive())
+                ShowStatus(FShown.OfEntry(source, FProjectFolder));
+            return;
+        }
         const LString shownSource(
             CodePage::Current().FromUtf8(FShown.OfEntry(source, FProjectFolder)));
         LString shownOutput = output;
@@ -43,6 +66,8 @@ public:
             if (bytes[i] == '\\')
                 bytes[i] = '/';
         PrintErrorLine(FormatMes(MesName(KeyOf(outcome)), shownSource, shownOutput));
+        if (Console::Progressive())
+            ShowStatus(FShown.OfEntry(source, FProjectFolder));
     }
     bool TakeCancelPress() override { return platform::InterruptPending(); }
     bool ConfirmCancel() override { return true; }
@@ -91,8 +116,34 @@ private:
         return ReadSourceLine(path, line, text);
     }
 
+    void ShowStatus(const std::string& file) const {
+        Console::Status(
+            CountStatus(FDone, FTotal, std::chrono::steady_clock::now() - FStarted, file));
+    }
+
     const ShownPath& FShown;
     LString FProjectFolder;
+    int FTotal;
+    int FDone = 0;
+    std::chrono::steady_clock::time_point FStarted;
+};
+
+// The files a run treats: the entries that name one.
+int FileCount() {
+    const TProject& project = Project::Current();
+    int count = 0;
+    for (int i = 0; i < project.EntryCount(); ++i)
+        if (!project.EntryPath(i).IsEmpty())
+            ++count;
+    return count;
+}
+
+// The status line ends with the run, however it ends.
+struct StatusScope {
+    StatusScope() = default;
+    StatusScope(const StatusScope&) = delete;
+    StatusScope& operator=(const StatusScope&) = delete;
+    ~StatusScope() { Console::EndStatus(); }
 };
 
 LString Seconds(std::chrono::steady_clock::duration elapsed) {
@@ -121,17 +172,22 @@ int CompileOpenProject(bool make) {
     const auto started = std::chrono::steady_clock::now();
     InstallEngineProjectAccess();
     const ShownPath shown;
-    TerminalProgress progress(shown, Project::GetFolder());
+    TerminalProgress progress(shown, Project::GetFolder(), FileCount());
     TCompileProcess process(progress);
     bool completed = false;
-    try {
-        completed = process.MakeProject(make);
-    } catch (const Exception& error) {
-        ReportFailure(error);
-        return ExitError;
+    {
+        const StatusScope status;
+        try {
+            completed = process.MakeProject(make);
+        } catch (const Exception& error) {
+            Console::EndStatus();
+            ReportFailure(error);
+            return ExitError;
+        }
     }
     std::fflush(stdout);
-    PrintSummary(process.Counts(), std::chrono::steady_clock::now() - started);
+    if (Console::ShowsSummary())
+        PrintSummary(process.Counts(), std::chrono::steady_clock::now() - started);
     if (process.Cancelled() || platform::InterruptPending())
         return ExitInterrupted();
     return completed ? ExitSuccess : ExitError;

@@ -1,7 +1,9 @@
 // zimra make PROJECT.zmp and zimra build PROJECT.zmp: the whole site of a
 // project compiled without a window.
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/ConsoleUi.h"
 #include "app/ErrorReport.h"
 #include "app/HeadlessCompile.h"
 #include "app/HeadlessSetup.h"
@@ -16,23 +18,29 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
 int Compile(int argc, char** argv, bool make) {
-    if (argc != 1 || argv[0][0] == 0 || argv[0][0] == '-')
-        return UsageError(make ? "make takes one project file" : "build takes one project file");
+    const char* name = make ? "make" : "build";
+    CommandArguments arguments;
+    if (const std::optional<int> exit = ReadArguments(name, argc, argv, arguments))
+        return *exit;
+    if (arguments.Operands.size() != 1 || arguments.Operands[0].empty())
+        return SubCommandUsageError(name, "takes one project file");
     if (!LoadProgramFiles())
         return ExitError;
     platform::InstallInterruptHandler();
     Engine::Initialize();
-    HeadlessUi ui;
+    ConsoleUi ui;
     SetUi(&ui);
     int status = ExitError;
     {
         HeadlessTables tables;
         try {
-            SetCurrentProject(std::make_unique<TProject>(platform::FromNativePath(argv[0])));
+            SetCurrentProject(
+                std::make_unique<TProject>(platform::FromNativePath(arguments.Operands[0])));
             status = CompileOpenProject(make);
         } catch (const Exception& error) {
             ReportFailure(error);

@@ -3,6 +3,7 @@
 // joined with LF, to standard output. The page's folder is the project
 // folder.
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/ErrorReport.h"
 #include "app/HeadlessRun.h"
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +38,16 @@ void WriteOutput(const std::vector<LString>& lines) {
 } // namespace
 
 int PageCommand(int argc, char** argv) {
-    if (argc != 1)
-        return UsageError("page takes one macro source file");
+    CommandArguments arguments;
+    if (const std::optional<int> exit = ReadArguments("page", argc, argv, arguments))
+        return *exit;
+    if (arguments.Has("--project"))
+        return SubCommandUsageError("page", "--project is not available in this build");
+    if (arguments.Operands.size() != 1)
+        return SubCommandUsageError("page", "takes one macro source file");
     if (!LoadProgramFiles())
         return ExitError;
-    const std::string shown = argv[0];
+    const std::string shown = arguments.Operands[0];
     const LString path = platform::AbsoluteProgramPath(platform::FromNativePath(shown));
     LString text;
     if (!platform::ReadWholeFile(path, text)) {

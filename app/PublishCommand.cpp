@@ -3,63 +3,135 @@
 // over the named connection; --require-tls fails the run unless the server
 // protects the login and the files with TLS.
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/Console.h"
+#include "app/ConsoleUi.h"
 #include "app/ErrorReport.h"
 #include "app/HeadlessSetup.h"
 #include "app/MakeForPublish.h"
+#include "app/ProgressText.h"
 #include "base/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
+#include "common/Messages.h"
 #include "publish/Netrc.h"
 #include "publish/PublishJob.h"
 
-#include <cstring>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
-int PublishCommand(int argc, char** argv) {
-    std::vector<const char*> positional;
-    UploadChoice choice = UploadChoice::Changed;
-    bool choiceGiven = false;
-    bool make = true;
-    bool requireTls = false;
-    for (int i = 0; i < argc; ++i) {
-        const char* argument = argv[i];
-        if (std::strcmp(argument, "--all") == 0 || std::strcmp(argument, "--changed") == 0) {
-            if (choiceGiven)
-                return UsageError("publish takes one of --all and --changed");
-            choiceGiven = true;
-            choice = argument[2] == 'a' ? UploadChoice::All : UploadChoice::Changed;
-        } else if (std::strcmp(argument, "--build") == 0) {
-            make = false;
-        } else if (std::strcmp(argument, "--require-tls") == 0) {
-            requireTls = true;
-        } else if (argument[0] == '-' && argument[1] == '-') {
-            return UsageError("publish: unknown option");
-        } else {
-            positional.push_back(argument);
+namespace {
+
+// The log of the run on standard error: every line, or on a terminal the
+// status line with the errors and warnings above it.
+class PublishConsole {
+public:
+    PublishConsole() : FStarted(std::chrono::steady_clock::now()) {}
+    PublishConsole(const PublishConsole&) = delete;
+    PublishConsole& operator=(const PublishConsole&) = delete;
+    ~PublishConsole() { Console::EndStatus(); }
+
+    void Log(const LString& line) {
+        const bool error =
+            line.View().starts_with("error: ") || line == "*** " + MesName("Failure");
+        const bool warning =
+            line.View().starts_with(("*** " + MesName("FtpUnsafeRemoteName")).View());
+        if (error) {
+            PrintErrorLine(line);
+        } else if (Console::ShowsEveryLine() || (warning && Console::Level() != Verbosity::Quiet)) {
+            PrintErrorLine(line);
+        }
+        if (Console::Progressive() && line.View().starts_with("*** ")) {
+            FStep = TerminalText(LString(line.View().substr(4)));
+            FFile.clear();
+            ShowStatus();
         }
     }
-    if (positional.size() != 2 || positional[0][0] == 0 || positional[1][0] == 0)
-        return UsageError("publish takes a project file and a connection's description");
+    void Summary(const LString& line) {
+        Console::EndStatus();
+        if (Console::ShowsSummary())
+            PrintErrorLine(line);
+    }
+    void Planned(int count) { FTotal = count; }
+    void CurrentFile(const LString& name) {
+        if (name.IsEmpty())
+            return;
+        if (!FFile.empty()) {
+            ++FDone;
+            FBytesBefore += FFileBytes;
+        }
+        FFileBytes = 0;
+        FFile = TerminalText(name);
+        ShowStatus();
+    }
+    void Progress(int64_t sent, int64_t) {
+        FFileBytes = sent;
+        ShowStatus();
+    }
+
+private:
+    void ShowStatus() const {
+        if (!Console::Progressive())
+            return;
+        const auto elapsed = std::chrono::steady_clock::now() - FStarted;
+        if (FFile.empty())
+            Console::Status(CountStatus(FDone, FTotal, elapsed, FStep));
+        else
+            Console::Status(
+                TransferStatus(FDone, FTotal, elapsed, FBytesBefore + FFileBytes, FFile));
+    }
+
+    std::chrono::steady_clock::time_point FStarted;
+    std::string FStep;
+    std::string FFile;
+    int FTotal = 0;
+    int FDone = 0;
+    int64_t FBytesBefore = 0;
+    int64_t FFileBytes = 0;
+};
+
+} // namespace
+
+int PublishCommand(int argc, char** argv) {
+    CommandArguments arguments;
+    if (const std::optional<int> exit = ReadArguments("publish", argc, argv, arguments))
+        return *exit;
+    if (arguments.Has("--all") && arguments.Has("--changed"))
+        return SubCommandUsageError("publish", "takes one of --all and --changed");
+    const std::vector<std::string>& operands = arguments.Operands;
+    if (operands.size() != 2 || operands[0].empty() || operands[1].empty())
+        return SubCommandUsageError("publish",
+                                    "takes a project file and a connection's description");
+    const bool make = !arguments.Has("--build");
     if (!LoadProgramFiles())
         return ExitError;
     platform::InstallInterruptHandler();
 
     const CodePage& page = CodePage::Current();
+    PublishConsole console;
     PublishJob job;
-    job.ProjectFile = platform::AbsoluteProgramPath(platform::FromNativePath(positional[0]));
-    job.Connection = LString(page.FromUtf8(positional[1]));
-    job.Choice = choice;
+    job.ProjectFile = platform::AbsoluteProgramPath(platform::FromNativePath(operands[0]));
+    job.Connection = LString(page.FromUtf8(operands[1]));
+    job.Choice = arguments.Has("--all") ? UploadChoice::All : UploadChoice::Changed;
     job.Make = [make] { return MakeProjectForPublish(make); };
     job.PollCancel = [] { return platform::InterruptPending(); };
-    job.Log = PrintErrorLine;
+    job.Log = [&console](const LString& line) { console.Log(line); };
+    job.Summary = [&console](const LString& line) { console.Summary(line); };
+    job.UploadsPlanned = [&console](int count) { console.Planned(count); };
+    job.CurrentFile = [&console](const LString& name) { console.CurrentFile(name); };
+    job.Progress = [&console](int64_t sent, int64_t total) { console.Progress(sent, total); };
     job.Describe = [&page](const Exception& error) {
         return LString(page.FromUtf8(FailureText(error)));
     };
     job.NetrcFile = DefaultNetrcFile();
-    job.RequireTls = requireTls;
+    job.RequireTls = arguments.Has("--require-tls");
+    ConsoleUi ui;
+    SetUi(&ui);
     const int status = RunPublishJob(job);
+    SetUi(nullptr);
     // A cancelled job gives 130; headless only a signal cancels it.
     return status == 130 ? ExitInterrupted() : status;
 }

@@ -1,6 +1,9 @@
 // zimra run -f FILE.rm [LABEL]: runs a module file from a label, or from its
 // start, with the file's folder as the project folder.
 
+#include "app/RunFileCommand.h"
+
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/ErrorReport.h"
 #include "app/HeadlessRun.h"
@@ -15,18 +18,20 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-int RunModuleFile(int argc, char** argv) {
-    if (argc < 1 || argc > 2)
-        return UsageError("run -f takes a module file and an optional label");
-    const std::string shown = argv[0];
+int RunModuleFile(const std::string& shown, const std::vector<std::string>& operands) {
+    if (shown.empty() || operands.size() > 1)
+        return SubCommandUsageError("run", "-f takes a module file and an optional label");
     const LString path = platform::AbsoluteProgramPath(platform::FromNativePath(shown));
     LString module;
     if (!ModuleNameOf(platform::ExtractName(path).View(), module))
-        return UsageError("run -f takes a module file (.rm)");
+        return SubCommandUsageError("run", "-f takes a module file (.rm)");
     if (!LoadProgramFiles())
         return ExitError;
-    const LString label = argc == 2 ? LString(CodePage::Current().FromUtf8(argv[1])) : LString();
+    const LString label = operands.size() == 1
+                              ? LString(CodePage::Current().FromUtf8(operands[0]))
+                              : LString();
     Engine::NoProjectAccess().SetFolder(platform::ExtractFolder(path));
 
     const auto run = [&](const Engine::CancelCheck&) {

@@ -1,9 +1,13 @@
 // zimra verify PROJECT.zmp: checks the links of a project's HTML pages.
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/Console.h"
+#include "app/ConsoleUi.h"
 #include "app/ErrorReport.h"
 #include "app/HeadlessSetup.h"
 #include "app/HeadlessUi.h"
+#include "app/ProgressText.h"
 #include "app/ShownPath.h"
 #include "base/CodePage.h"
 #include "common/Config.h"
@@ -19,43 +23,58 @@
 #include "project/VerifyProgress.h"
 #include "project/VerifyRules.h"
 
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
-// Progress on standard error, one line per checked page; Ctrl+C stops the
-// run after the current page.
+// Progress on standard error, one line per checked page or the status
+// line; Ctrl+C stops the run after the current page.
 class TerminalProgress : public VerifyProgress {
 public:
-    TerminalProgress(const ShownPath& display, const LString& projectFolder, bool quiet)
-        : FDisplay(display), FProjectFolder(projectFolder), FQuiet(quiet) {}
+    TerminalProgress(const ShownPath& display, const LString& projectFolder)
+        : FDisplay(display), FProjectFolder(projectFolder),
+          FStarted(std::chrono::steady_clock::now()) {}
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+    ~TerminalProgress() override { Console::EndStatus(); }
 
     void EntryReached(int index, int count, const LString& sourcePath) override {
-        if (FQuiet || !IsHTMLFile(sourcePath))
+        if (!IsHTMLFile(sourcePath))
             return;
-        const LString line = FormatMes(
-            MesName("VerifyChecking"),
-            LString(CodePage::Current().FromUtf8(FDisplay.OfEntry(sourcePath, FProjectFolder))));
-        PrintErrorLine(line);
+        const std::string shown = FDisplay.OfEntry(sourcePath, FProjectFolder);
+        if (Console::Progressive())
+            Console::Status(
+                CountStatus(index, count, std::chrono::steady_clock::now() - FStarted, shown));
+        if (!Console::ShowsEveryLine())
+            return;
+        PrintErrorLine(FormatMes(MesName("VerifyChecking"),
+                                 LString(CodePage::Current().FromUtf8(shown))));
     }
     bool CancelRequested() override { return platform::InterruptPending(); }
 
 private:
     const ShownPath& FDisplay;
     LString FProjectFolder;
-    bool FQuiet;
+    std::chrono::steady_clock::time_point FStarted;
 };
 
 void PrintResults(const HeadlessUi& ui, const ShownPath& display, const LString& projectFolder) {
+    const DiagnosticStyle& style = Console::OutputStyle();
     for (const UiHost::TPosLength& result : ui.Results()) {
+        std::string line;
         if (result.File.IsEmpty())
-            std::printf("%s\n", TerminalText(result.Text).c_str());
+            line = style.Message(TerminalText(result.Text));
         else
-            std::printf("%s:%d:%d: %s\n", display.OfEntry(result.File, projectFolder).c_str(),
-                        result.Line + 1, result.Column + 1, TerminalText(result.Text).c_str());
+            line = style.Located(display.OfEntry(result.File, projectFolder) + ":" +
+                                     std::to_string(result.Line + 1) + ":" +
+                                     std::to_string(result.Column + 1),
+                                 TerminalText(result.Text));
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
     }
     std::fflush(stdout);
 }
@@ -63,17 +82,20 @@ void PrintResults(const HeadlessUi& ui, const ShownPath& display, const LString&
 void ReportFailure(const Exception& error, const ShownPath& display) {
     const MError* located = dynamic_cast<const MError*>(&error);
     if (located && located->Located && !located->File.IsEmpty()) {
-        std::fprintf(stderr, "%s:%d:%d: %s\n",
-                     display.OfEntry(located->File, Project::GetFolder()).c_str(),
-                     located->Line + 1, located->Column + 1, TerminalText(error.Message()).c_str());
+        Console::Error(
+            Console::ErrorStyle().Located(display.OfEntry(located->File, Project::GetFolder()) +
+                                              ":" + std::to_string(located->Line + 1) + ":" +
+                                              std::to_string(located->Column + 1),
+                                          TerminalText(error.Message())) +
+            "\n");
         return;
     }
     ::ReportFailure(error);
 }
 
-int Verify(const char* projectArgument, bool quiet) {
+int Verify(const std::string& projectArgument) {
     const ShownPath display;
-    HeadlessUi ui;
+    ConsoleUi ui;
     SetUi(&ui);
     int status = 0;
     try {
@@ -82,15 +104,16 @@ int Verify(const char* projectArgument, bool quiet) {
         const TProject& project = Project::Current();
         const LinkAttributes rules = LinkAttributes::LoadFromProgramFolder();
         SiteVerifier verifier(project, rules);
-        TerminalProgress progress(display, project.GetFolder(), quiet);
-        const bool completed = verifier.VerifySite(progress);
+        bool completed = false;
+        {
+            TerminalProgress progress(display, project.GetFolder());
+            completed = verifier.VerifySite(progress);
+        }
         PrintResults(ui, display, project.GetFolder());
-        std::fprintf(
-            stderr, "%s\n",
-            TerminalText(FormatMes(MesName("VerifySummary"), LString(verifier.ErrorCount()),
-                                   LString(verifier.PagesChecked()),
-                                   LString(verifier.UnreferencedCount())))
-                .c_str());
+        if (Console::ShowsSummary())
+            PrintErrorLine(FormatMes(MesName("VerifySummary"), LString(verifier.ErrorCount()),
+                                     LString(verifier.PagesChecked()),
+                                     LString(verifier.UnreferencedCount())));
         if (!completed) {
             PrintErrorLine(MesName("VerifyCancelled"));
             status = ExitInterrupted();
@@ -114,21 +137,14 @@ int Verify(const char* projectArgument, bool quiet) {
 } // namespace
 
 int VerifyCommand(int argc, char** argv) {
-    bool quiet = false;
-    const char* project = nullptr;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quiet") == 0 || std::strcmp(argv[i], "-q") == 0)
-            quiet = true;
-        else if (argv[i][0] == '-' || project)
-            return UsageError("verify takes one project file (and --quiet)");
-        else
-            project = argv[i];
-    }
-    if (!project)
-        return UsageError("verify takes one project file (and --quiet)");
+    CommandArguments arguments;
+    if (const std::optional<int> exit = ReadArguments("verify", argc, argv, arguments))
+        return *exit;
+    if (arguments.Operands.size() != 1 || arguments.Operands[0].empty())
+        return SubCommandUsageError("verify", "takes one project file");
     if (!LoadProgramFiles())
         return ExitError;
     platform::InstallInterruptHandler();
     Engine::Initialize();
-    return Verify(project, quiet);
+    return Verify(arguments.Operands[0]);
 }

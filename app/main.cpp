@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/Desktop.h"
 #include "common/Config.h"
@@ -12,28 +13,16 @@ struct SubCommand {
     int (*run)(int argc, char** argv);
 };
 
-// Sub-commands in the order the usage text lists them.
 const SubCommand subCommands[] = {
-    {"make", MakeCommand},       {"build", BuildCommand}, {"verify", VerifyCommand},
-    {"publish", PublishCommand}, {"run", RunCommand},     {"page", PageCommand},
-    {nullptr, nullptr},
+    {"make", MakeCommand},     {"build", BuildCommand},
+    {"verify", VerifyCommand}, {"publish", PublishCommand},
+    {"run", RunCommand},       {"page", PageCommand},
+    {"help", HelpCommand},     {"__complete", CompleteCommand},
 };
 
-void PrintUsage(std::FILE* stream) {
-    std::fprintf(stream, "usage: zimra make    PROJECT.zmp\n"
-                         "       zimra build   PROJECT.zmp\n"
-                         "       zimra verify  [--quiet] PROJECT.zmp\n"
-                         "       zimra publish PROJECT.zmp CONNECTION [--all|--changed] [--build]\n"
-                         "                     [--require-tls]\n"
-                         "       zimra run     'LINE'\n"
-                         "       zimra run -f  MODULE.rm [LABEL]\n"
-                         "       zimra page    PAGE.zmt\n"
-                         "       zimra --version | --help\n"
-                         "       zimra FILE...                  (edit files in a window)\n");
-}
-
 int Usage() {
-    PrintUsage(stderr);
+    PrintProgramUsage(stderr);
+    std::fprintf(stderr, "Try 'zimra --help' for more information.\n");
     return ExitUsage;
 }
 
@@ -50,16 +39,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        PrintUsage(stdout);
+        PrintProgramHelp(stdout);
         return 0;
     }
     // Without a sub-command the window opens, also when nothing is named.
     if (argc < 2)
         return RunDesktop(argc, argv);
     for (const SubCommand& command : subCommands)
-        if (command.name && std::strcmp(argv[1], command.name) == 0)
+        if (std::strcmp(argv[1], command.name) == 0)
             return command.run(argc - 2, argv + 2);
     if (argv[1][0] != '-')
         return RunDesktop(argc, argv);
+    std::fprintf(stderr, "zimra: unknown option '%s'\n", argv[1]);
     return Usage();
 }

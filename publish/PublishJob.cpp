@@ -63,6 +63,9 @@ int RunPublishJob(const PublishJob& job) {
 
         PublishEvents events;
         events.Log = log;
+        events.UploadsPlanned = job.UploadsPlanned;
+        events.CurrentFile = job.CurrentFile;
+        events.Progress = job.Progress;
         PublishRequest request;
         request.Choice = job.Choice;
         request.Make = job.Make;
@@ -73,9 +76,13 @@ int RunPublishJob(const PublishJob& job) {
         PublishRun run(opened.Project(), connections.At(index), *client, store, events);
         const PublishResult result = run.Run(request);
 
-        log(FormatMes(MesName("PublishSummary"), LString(result.Uploaded),
-                      LString(result.Unchanged),
-                      Seconds(std::chrono::steady_clock::now() - started)));
+        const LString summary = FormatMes(MesName("PublishSummary"), LString(result.Uploaded),
+                                          LString(result.Unchanged),
+                                          Seconds(std::chrono::steady_clock::now() - started));
+        if (job.Summary)
+            job.Summary(summary);
+        else
+            log(summary);
         switch (result.Status) {
         case PublishStatus::Success:
             return ExitSuccess;

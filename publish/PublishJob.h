@@ -3,6 +3,7 @@
 #include "base/LString.h"
 #include "publish/PublishRun.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,12 @@ struct PublishJob {
     std::function<bool()> PollCancel;
     // One line of the log (the steps, the files, errors).
     std::function<void(const LString& line)> Log;
+    // The closing count and time; empty: it goes to the log.
+    std::function<void(const LString& line)> Summary;
+    // The upload's progress, as PublishEvents has it; each may be empty.
+    std::function<void(int count)> UploadsPlanned;
+    std::function<void(const LString& name)> CurrentFile;
+    std::function<void(int64_t sent, int64_t total)> Progress;
     // The text of a failure for the log; empty: its message.
     std::function<LString(const Exception& error)> Describe;
     LString NetrcFile;

@@ -212,6 +212,8 @@ void PublishRun::Steps() {
     ListSubFolders();
 
     const std::vector<bool> upload = FilesToUpload();
+    if (FEvents.UploadsPlanned)
+        FEvents.UploadsPlanned(static_cast<int>(std::count(upload.begin(), upload.end(), true)));
     Step("ClearingDirectory");
     if (FConnection.ClearDirectory)
         ClearDirectory(upload);

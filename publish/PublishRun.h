@@ -27,6 +27,8 @@ struct PublishEvents {
     std::function<void(const LString& text)> Status;      // the status line
     std::function<void(const LString& name)> CurrentFile; // empty: cleared
     std::function<void(int64_t sent, int64_t total)> Progress;
+    // The number of files the run is about to upload.
+    std::function<void(int count)> UploadsPlanned;
 };
 
 struct PublishRequest {

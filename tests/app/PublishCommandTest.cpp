@@ -5,6 +5,7 @@
 #include "tests/publish/FtpTestServer.h"
 #include "tests/publish/ScopedEnvironment.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TerminalProcess.h"
 #include "tests/support/ZimraProcess.h"
 
 #include <gmock/gmock.h>
@@ -92,6 +93,42 @@ TEST(PublishCommandTest, MakesTheSiteAndUploadsIt) {
     const Outcome unknown = Zimra({"publish", site.Native("site.zmp"), "nope"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_THAT(unknown.err, HasSubstr("\"test\""));
+}
+
+// In a log every step and file has its line; --quiet leaves the errors only;
+// on a terminal the status line stands for the steps and files.
+TEST(PublishCommandTest, TheLogFollowsTheStreamAndTheChosenDetail) {
+    FtpTestServer server;
+    ScratchFolder site;
+    site.Write("site.zmp", "index.html*index.html**0\r\nb.html*b.html**0\r\n*DST=out\r\n" +
+                               ConnectionLine(server));
+    site.Write("index.html", "<p>a</p>");
+    site.Write("b.html", "<p>b</p>");
+    ScopedEnvironment password("ZIMRA_FTP_PASSWORD", FtpTestServer::Password);
+    const std::vector<std::string> terminal = {"TERM=xterm", "NO_COLOR=1"};
+
+    const Outcome log = Zimra({"publish", site.Native("site.zmp"), "test", "--all"});
+    EXPECT_EQ(log.status, 0) << log.err;
+    EXPECT_THAT(log.err, HasSubstr("index.html uploaded\n"));
+    EXPECT_THAT(log.err, HasSubstr("*** "));
+    EXPECT_THAT(log.err, HasSubstr("2 file(s) uploaded, 0 unchanged"));
+
+    const Outcome quiet = Zimra({"publish", "-q", site.Native("site.zmp"), "test", "--all"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+
+    const Outcome shown =
+        ZimraOnTerminal({"publish", site.Native("site.zmp"), "test", "--all"}, terminal);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_THAT(shown.err, HasSubstr("\r\x1b[K["));
+    EXPECT_THAT(shown.err, Not(HasSubstr("index.html uploaded")));
+    EXPECT_THAT(shown.err, Not(HasSubstr("\n*** ")));
+    EXPECT_THAT(shown.err, HasSubstr("2 file(s) uploaded, 0 unchanged"));
+    EXPECT_EQ(server.Root().Read("pub/b.html"), "<p>b</p>");
+
+    const Outcome unknown = ZimraOnTerminal({"publish", site.Native("site.zmp"), "nope"}, terminal);
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_THAT(unknown.err, HasSubstr("error: The project has no FTP connection \"nope\""));
 }
 
 // A make that fails uploads nothing: publishing must not send a site that
@@ -198,8 +235,8 @@ TEST(PublishCommandTest, APlainServerIsWarnedOfOrRefusedWhenTlsIsRequired) {
     EXPECT_EQ(server.CountOf("USER"), 1);
     EXPECT_EQ(server.CountOf("PASS"), 1);
 
-    const Outcome help = Zimra({"--help"});
-    EXPECT_THAT(help.out, HasSubstr("[--require-tls]"));
+    const Outcome help = Zimra({"publish", "--help"});
+    EXPECT_THAT(help.out, HasSubstr("--require-tls"));
 }
 
 bool HasRecodedCopy(const ScratchFolder& temp) {

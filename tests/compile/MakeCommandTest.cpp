@@ -3,6 +3,7 @@
 // expected files under tests/data/compile/expected.
 
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TerminalProcess.h"
 #include "tests/support/ZimraProcess.h"
 
 #include <gmock/gmock.h>
@@ -298,6 +299,69 @@ TEST_F(MakeCommandTest, TablesWrittenByPagesAreSavedAtTheEnd) {
     ASSERT_EQ(build.status, 0) << build.err;
     EXPECT_EQ(site.Read("out/list.html"), "1");
     EXPECT_TRUE(site.Exists("count.^"));
+}
+
+// Standard error without the elapsed time of the summary.
+std::string WithoutTime(const std::string& err) {
+    const size_t at = err.rfind(", in ");
+    return at == std::string::npos ? err : err.substr(0, at);
+}
+
+TEST_F(MakeCommandTest, VerboseOrNotALogPrintsEveryFileAndQuietOnlyErrors) {
+    const Outcome normal = Run("build");
+    ASSERT_EQ(normal.status, 0) << normal.err;
+    const Outcome verbose = Zimra({"build", "--verbose", "site.zmp"}, {}, site.Native());
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_EQ(WithoutTime(verbose.err), WithoutTime(normal.err));
+    const Outcome quiet = Zimra({"build", "-q", "site.zmp"}, {}, site.Native());
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    ExpectTheWholeSite();
+
+    site.Write("pages/list.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n W 1/0\r\n</SCRIPT>\r\n");
+    const Outcome failed = Zimra({"make", "site.zmp", "--quiet"}, {}, site.Native());
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "pages/list.zmt:2:6: Division by zero\n W 1/0\n     ^\n");
+}
+
+// On a terminal the status line stands for the file lines; what matters is
+// printed above it, and the job does the same.
+TEST_F(MakeCommandTest, OnATerminalAStatusLineShowsTheProgress) {
+    const std::vector<std::string> terminal = {"TERM=xterm", "NO_COLOR=1"};
+    const Outcome build = ZimraOnTerminal({"build", "site.zmp"}, terminal, site.Native());
+    ASSERT_EQ(build.status, 0) << build.err;
+    ExpectTheWholeSite();
+    // The first drawing comes at once: done of total and the current file.
+    EXPECT_THAT(build.err, HasSubstr("\r\x1b[K[0/10] 0:0"));
+    EXPECT_THAT(build.err, Not(HasSubstr("compiled    pages/index.zmt")));
+    EXPECT_THAT(build.err, HasSubstr("\r\x1b[Kno output   layout.rm (the module has no %COMPILE "
+                                     "label)\n"));
+    EXPECT_THAT(build.err, HasSubstr("\n10 file(s): 5 compiled, 4 copied, 0 up to date, "
+                                     "0 unchanged, 1 without output, in "));
+    // The summary ends the output on a line of its own, the status line gone.
+    EXPECT_EQ(build.err.back(), '\n');
+    EXPECT_EQ(build.err.find('\r', build.err.rfind("10 file(s)")), std::string::npos);
+
+    const Outcome verbose =
+        ZimraOnTerminal({"build", "--verbose", "site.zmp"}, terminal, site.Native());
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_THAT(verbose.err, HasSubstr("compiled    pages/index.zmt -> index.html\n"));
+    EXPECT_THAT(verbose.err, HasSubstr("\r\x1b[K["));
+
+    const Outcome quiet =
+        ZimraOnTerminal({"build", "--quiet", "site.zmp"}, terminal, site.Native());
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+
+    // A terminal that cannot move its cursor gets the lines of a log.
+    const Outcome dumb = ZimraOnTerminal({"build", "site.zmp"}, {"TERM=dumb"}, site.Native());
+    EXPECT_EQ(dumb.status, 0);
+    EXPECT_EQ(WithoutTime(dumb.err), WithoutTime(Run("build").err));
+
+    site.Write("pages/list.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n W 1/0\r\n</SCRIPT>\r\n");
+    const Outcome failed = ZimraOnTerminal({"make", "site.zmp"}, terminal, site.Native());
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_THAT(failed.err, HasSubstr("pages/list.zmt:2:6: Division by zero\n W 1/0\n     ^\n"));
 }
 
 TEST(MakeCommandUsageTest, BadUsageAndMissingProjects) {

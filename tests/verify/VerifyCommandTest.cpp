@@ -1,5 +1,6 @@
 // The zimra executable's `verify` sub-command, run as a separate process.
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TerminalProcess.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -109,6 +110,42 @@ TEST_F(VerifyCommandTest, AnUnreferencedFileIsAFinding) {
     EXPECT_EQ(outcome.out, "No checked link points to extra.txt (extra.txt)\n");
     EXPECT_NE(outcome.err.find("0 link problem(s) in 1 checked page(s), 1 produced file(s)"),
               std::string::npos)
+        << outcome.err;
+}
+
+TEST_F(VerifyCommandTest, QuietLeavesTheFindingsAndTheErrorsOnly) {
+    scratch.Write("site/index.html", "<a href=\"gone.html\">x</a>");
+    WriteProject("index.html*index.html**0\r\n");
+    const std::string findings = "index.html:1:4: The project does not produce the file of the "
+                                 "link \"gone.html\"\n"
+                                 "No checked link points to index.html (index.html)\n";
+    const Outcome quiet = RunZimra(scratch, Zimra, "verify -q site.zmp");
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.out, findings);
+    EXPECT_EQ(quiet.err, "");
+    const Outcome verbose = RunZimra(scratch, Zimra, "verify --verbose site.zmp");
+    EXPECT_EQ(verbose.status, 1);
+    EXPECT_EQ(verbose.out, findings);
+    EXPECT_EQ(verbose.err, RunZimra(scratch, Zimra, "verify site.zmp").err);
+    // Asked for, the findings are coloured as compiler messages also in a file.
+    const Outcome coloured = RunZimra(scratch, Zimra, "verify --color=always site.zmp");
+    EXPECT_EQ(coloured.out.rfind("\x1b[1mindex.html:1:4:\x1b[m The project", 0), 0u)
+        << coloured.out;
+}
+
+TEST_F(VerifyCommandTest, OnATerminalAStatusLineStandsForTheCheckedPages) {
+    scratch.Write("site/index.html", "<a href=\"gone.html\">x</a>");
+    scratch.Write("site/b.html", "<a href=\"index.html\">x</a>");
+    WriteProject("index.html*index.html**0\r\nb.html*b.html**0\r\n");
+    const auto outcome = ZimraOnTerminal({"verify", "site.zmp"}, {"TERM=xterm", "NO_COLOR="},
+                                         scratch.Native("site"));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "index.html:1:4: The project does not produce the file of the link "
+                           "\"gone.html\"\n"
+                           "No checked link points to b.html (b.html)\n");
+    EXPECT_NE(outcome.err.find("\r\x1b[K[0/2] 0:0"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("Checking"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("\r\x1b[K1 link problem(s) in 2 checked page(s)"), std::string::npos)
         << outcome.err;
 }
 
