@@ -1,6 +1,7 @@
 #include "engine/Errors.h"
 
 #include "platform/FileSystem.h"
+#include "shell/MessageFormat.h"
 #include "shell/Messages.h"
 
 MError::MError(int code, const LString& extra) : Exception(LString()), Code(code) {
@@ -22,8 +23,20 @@ EDos::EDos()
 
 EDos::EDos(const LString& text) : EDos(platform::LastError(), text) {}
 
+namespace {
+
+// Longer than any path the system takes: not worth showing whole.
+constexpr int MaxShownSubject = 4096;
+
+LString ShownSubject(const LString& text) {
+    return text.Length() > MaxShownSubject || text.Contains('\0') ? QuotedText(text) : text;
+}
+
+} // namespace
+
 EDos::EDos(int code, const LString& text)
-    : Exception(platform::ErrorDescription(code) + ": " + text), FCode(code), FSubject(text) {}
+    : Exception(platform::ErrorDescription(code) + ": " + ShownSubject(text)), FCode(code),
+      FSubject(text) {}
 
 void AssertionFailure(const char* expression, const char* source, int line) {
     LString text("Assertion failed: ");

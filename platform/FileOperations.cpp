@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -305,6 +306,66 @@ bool MatchMask(const LString& mask, const LString& name) {
         mi = starMask;
         ni = ++starName;
     }
+}
+
+namespace {
+
+std::vector<std::string> NativeComponents(const std::string& native) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= native.size(); ++i) {
+        if (i == native.size() || native[i] == '/') {
+            if (i > start)
+                parts.push_back(native.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+bool IsWithin(const std::string& path, const std::string& folder) {
+    if (folder == "/")
+        return true;
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+std::string RealPathOf(const std::string& native) {
+    char* real = ::realpath(native.c_str(), nullptr);
+    if (!real)
+        return std::string();
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+} // namespace
+
+bool FindLinkOutside(const LString& folder, const LString& path, LString& link, LString& target) {
+    const std::string nativeFolder = NativePath(folder);
+    const std::string nativePath = NativePath(path);
+    if (nativeFolder.empty() || nativePath.empty())
+        return false;
+    const std::string realFolder = RealPathOf(nativeFolder);
+    if (realFolder.empty())
+        return false; // a folder that does not exist holds no link
+    const std::vector<std::string> parts = NativeComponents(nativePath);
+    std::string walked = nativeFolder == "/" ? std::string() : nativeFolder;
+    for (size_t i = NativeComponents(nativeFolder).size(); i < parts.size(); ++i) {
+        walked += "/" + parts[i];
+        struct stat st;
+        if (::lstat(walked.c_str(), &st) != 0)
+            return false;
+        if (!S_ISLNK(st.st_mode))
+            continue;
+        const std::string real = RealPathOf(walked);
+        if (!real.empty() && IsWithin(real, realFolder))
+            continue;
+        link = LString(CodePage::Current().FromUtf8(walked));
+        target = LString(CodePage::Current().FromUtf8(real));
+        return true;
+    }
+    return false;
 }
 
 } // namespace platform

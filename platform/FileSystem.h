@@ -46,7 +46,8 @@ enum SystemError {
     ErrorBusy = 170,
     ErrorAlreadyExists = 183,
     ErrorFilenameTooLong = 206,
-    ErrorDirectory = 267, // a file name was given where a folder is needed, or the other way
+    ErrorBadFileType = 222, // not a regular file: a pipe, a device, a socket
+    ErrorDirectory = 267,   // a file name was given where a folder is needed, or the other way
 };
 
 // Last error of the calling thread.
@@ -85,7 +86,9 @@ bool IsAbsoluteProgramPath(const LString& path);
 LString AbsoluteProgramPath(const LString& path);
 // The native (UTF-8, `/`) path for a program path. Components that do not
 // exist as written are looked up case-insensitively; missing ones are kept as
-// given. Returns the empty string (last error 3) for an unmapped drive.
+// given. Returns the empty string for an unmapped drive (last error 3) and
+// for a path holding byte 0 (last error 123), which no system call could
+// take as written.
 std::string NativePath(const LString& path);
 // A native path converted to a program path (`/` becomes `\`, UTF-8 becomes
 // the code page, characters outside it become `?`).
@@ -148,6 +151,9 @@ public:
     File& operator=(File&& other) noexcept;
     ~File();
 
+    // Never waits for the other end of a pipe. A folder fails with 5; a
+    // pipe, device or socket opened for reading only fails with 222 (what
+    // is read must be a regular file).
     bool Open(const LString& path, Creation creation, int access, int share);
     // Existing file, read access, shared for reading and writing.
     bool OpenForReading(const LString& path) {
@@ -280,6 +286,20 @@ bool MatchMask(const LString& mask, const LString& name);
 LString TempFolder();
 // Creates a new empty file `folder\prefix` + random text; returns its path.
 bool MakeTempFile(const LString& folder, const LString& prefix, LString& path);
+
+// Removes the temporary files that safe saves leave beside their names when
+// the process dies before putting them in place ("." + name + "." + eight
+// letters or digits + ".tmp"), when they are regular files last written
+// before `before`. Other names and younger files stay; a missing folder is
+// no failure. False with the last error set when a removal failed.
+bool RemoveStaleTemporaries(const LString& folder, FileTime before);
+
+// Looks along `path`, a path below `folder`, for a symbolic link whose
+// target (every link resolved) lies outside `folder`; a link that cannot be
+// resolved counts as outside. True when there is one: `link` is its native
+// path and `target` the native path it leads to, both in the code page
+// (`target` empty when unresolved). Components that do not exist end the search.
+bool FindLinkOutside(const LString& folder, const LString& path, LString& link, LString& target);
 
 // Folders by purpose (XDG), empty when unknown.
 LString HomeFolder();

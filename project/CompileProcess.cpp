@@ -18,6 +18,8 @@
 #include "shell/Messages.h"
 
 #include <exception>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -74,6 +76,7 @@ void TCompileProcess::StartRun(bool make, const LString& requested) {
     FRequestedOutput.Clear();
     FCounts = CompileCounts();
     FCancelled = false;
+    FRunStart = platform::Now();
     FProgress.RunStarted();
 }
 
@@ -107,6 +110,7 @@ void TCompileProcess::RunEntries() {
         project.CleanDestination();
     // Made once for the run; a write makes the folders of its output again.
     FRunDestination = DestinationFolder();
+    RemoveStaleTemporaries();
     bool requestedSeen = false;
     for (int i = 0; i < project.EntryCount(); ++i) {
         if (PollCancel())
@@ -124,6 +128,26 @@ void TCompileProcess::RunEntries() {
     if (!FRequestedFile.IsEmpty() && !requestedSeen)
         FRequestedOutput = CompileOne(FRequestedFile, FMakeMode);
     FProgress.RunSucceeded(Mes(MesDone));
+}
+
+// Removes what the saves of an earlier run left when it was killed before
+// putting its files in place, in the folders this run writes into.
+void TCompileProcess::RemoveStaleTemporaries() {
+    const TProject& project = Project::Current();
+    std::set<std::string> folders = {FRunDestination.ToStdString()};
+    for (int i = 0; i < project.EntryCount(); ++i) {
+        const LString path = project.EntryPath(i);
+        const LString output = path.IsEmpty() ? LString() : Project::GetOutputName(path);
+        if (IsSafeOutputName(output))
+            folders.insert(
+                platform::ExtractFolder(platform::JoinPath(FRunDestination, output)).ToStdString());
+    }
+    for (const std::string& folder : folders) {
+        LString link, target;
+        const LString name(folder);
+        if (!platform::FindLinkOutside(FRunDestination, name, link, target))
+            platform::RemoveStaleTemporaries(name, FRunStart);
+    }
 }
 
 void TCompileProcess::ReportFailure(const Exception& error) {
@@ -158,8 +182,9 @@ LString TCompileProcess::CompileOne(const LString& path, bool make) {
     const LString output = Project::GetOutputName(path);
     const CompileKind kind = CompileKindOf(path);
     FProgress.ShowLabel(Mes(CompileKindMessage(kind)) + " : " + path);
-    const LString outputPath = OutputFilePath(
-        FRunDestination.IsEmpty() ? DestinationFolder() : FRunDestination, output, path);
+    const LString destination = FRunDestination.IsEmpty() ? DestinationFolder() : FRunDestination;
+    const LString outputPath = OutputFilePath(destination, output, path);
+    CheckNoLinkOutside(destination, outputPath, output, path);
     const LString sourcePath = SourceFilePath(path);
     UiHost::OpenDocument document;
     const UiHost::OpenDocument* open =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/LString.h"
+#include "platform/FileSystem.h"
 #include "project/CompileKind.h"
 #include "project/CompileProgress.h"
 #include "shell/UiHost.h"
@@ -57,6 +58,7 @@ private:
     // Steps 3 and 5 of a run: false when it failed (the progress shows why).
     bool RunGuarded();
     void RunEntries();
+    void RemoveStaleTemporaries();
     void ReportFailure(const Exception& error);
     LString Treat(const LString& path, CompileKind kind, const LString& output,
                   const LString& outputPath, const LString& sourcePath,
@@ -69,6 +71,7 @@ private:
     LString FRequestedOutput;
     CompileCounts FCounts;
     bool FCancelled = false;
+    platform::FileTime FRunStart;          // when the run started
     LString FRunDestination;               // the destination folder while a run goes on
     platform::SaveQueue* FSaves = nullptr; // the outputs' saves while a run goes on
 };

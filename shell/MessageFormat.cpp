@@ -111,3 +111,24 @@ LString FormatMes(int number, const LString& a1, const LString& a2) {
 LString FormatMes(int number, const LString& a1, const LString& a2, const LString& a3) {
     return FormatMes(Mes(number), a1, a2, a3);
 }
+
+LString QuotedText(const LString& text) {
+    const std::string_view bytes = text.View();
+    const bool cut = bytes.size() > MaxQuotedLength;
+    if (!cut && bytes.find('\0') == std::string_view::npos)
+        return text;
+    const size_t room = cut ? MaxQuotedLength - 3 : bytes.size() * 2;
+    LString quoted;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const size_t width = bytes[i] == '\0' ? 2 : 1;
+        if (static_cast<size_t>(quoted.Length()) + width > room)
+            break;
+        if (bytes[i] == '\0')
+            quoted += "\\0";
+        else
+            quoted += bytes[i];
+    }
+    if (cut)
+        quoted += "...";
+    return quoted;
+}

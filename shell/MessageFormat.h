@@ -2,6 +2,8 @@
 
 #include "engine/LString.h"
 
+#include <cstddef>
+
 // Message formatting with the Windows rules for a string source and an
 // argument array of texts:
 //   %1 .. %99   the argument of that number; an optional !s! after the
@@ -25,3 +27,11 @@ LString FormatMes(const LString& text, const LString& a1, const LString& a2, con
 LString FormatMes(int number, const LString& a1);
 LString FormatMes(int number, const LString& a1, const LString& a2);
 LString FormatMes(int number, const LString& a1, const LString& a2, const LString& a3);
+
+// A screen line: the most of a text (a project line, a name) that a message
+// quotes.
+constexpr size_t MaxQuotedLength = 80;
+// `text` as a message quotes it: byte 0 shown as "\0" (a terminal or message
+// box would end the text there), and a text longer than MaxQuotedLength cut
+// so that it fits, ending in "...".
+LString QuotedText(const LString& text);
