@@ -18,6 +18,13 @@ MError::MError(int code, const LString& extra) : Exception(LString()), Code(code
     SetMessage(std::move(text));
 }
 
+MError MError::SystemFailure(const LString& path) {
+    MError error(Engine::ErrSystem);
+    error.SetMessage(Mes(100001 + Engine::ErrSystem) + " (" +
+                     platform::ErrorDescription(platform::LastError()) + ": " + path + ")");
+    return error;
+}
+
 EDos::EDos()
     : Exception(platform::ErrorDescription(platform::LastError())), FCode(platform::LastError()) {}
 

@@ -91,7 +91,7 @@ void Load(GArray& table) {
                    platform::ShareNone)) {
         if (platform::LastError() == platform::ErrorFileNotFound)
             return;
-        RaiseSystemError();
+        throw MError::SystemFailure(table.FilePath());
     }
     std::string bytes;
     const int64_t size = file.Size();
