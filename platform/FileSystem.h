@@ -289,9 +289,10 @@ bool MakeTempFile(const LString& folder, const LString& prefix, LString& path);
 
 // Removes the temporary files that safe saves leave beside their names when
 // the process dies before putting them in place ("." + name + "." + eight
-// letters or digits + ".tmp"), when they are regular files last written
-// before `before`. Other names and younger files stay; a missing folder is
-// no failure. False with the last error set when a removal failed.
+// letters or digits + ".tmp"), when they are regular files whose status
+// last changed before `before` (a copy's write time is its source's, so it
+// cannot tell). Other names and younger files stay; a missing folder is no
+// failure. False with the last error set when a removal failed.
 bool RemoveStaleTemporaries(const LString& folder, FileTime before);
 
 // Looks along `path`, a path below `folder`, for a symbolic link whose

@@ -431,9 +431,11 @@ bool RemoveStaleTemporaries(const LString& folder, FileTime before) {
         if (!IsSiblingName(name))
             continue;
         const std::string path = native + "/" + std::string(name);
+        // The change time, which no one can set: a copy's temporary file
+        // carries its source's write time.
         struct stat st;
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            FileTime{st.st_mtim.tv_sec, static_cast<int32_t>(st.st_mtim.tv_nsec)} < before)
+            FileTime{st.st_ctim.tv_sec, static_cast<int32_t>(st.st_ctim.tv_nsec)} < before)
             stale.push_back(path);
     }
     ::closedir(dir);

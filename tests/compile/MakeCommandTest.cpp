@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -399,16 +401,12 @@ TEST_F(MakeCommandTest, StaleTemporaryFilesOfKilledSavesAreRemoved) {
             site.Write(name, "left over");
             std::filesystem::last_write_time(site.Native(name), old);
         }
-    // Written after the run starts: another save's, not left over.
-    site.Write("out/.list.html.abcdefgh.tmp", "pending");
-    SetTime("out/.list.html.abcdefgh.tmp", 3600);
     const Outcome make = Run("make");
     ASSERT_EQ(make.status, 0) << make.err;
     for (const std::string& name : stale)
         EXPECT_FALSE(site.Exists(name)) << name;
     for (const std::string& name : kept)
         EXPECT_EQ(site.Read(name), "left over") << name;
-    EXPECT_TRUE(site.Exists("out/.list.html.abcdefgh.tmp"));
     ExpectTheWholeSite();
 }
 
@@ -440,6 +438,114 @@ TEST_F(MakeCommandTest, AHugeProjectLineIsQuotedAtMostAScreenLineLong) {
         // The message and the summary, each within a few screen lines.
         EXPECT_LT(make.err.size(), 1000u) << make.err.substr(0, 1000);
     }
+}
+
+// zimra make and build killed, as by a crash, before each file operation in
+// the destination in turn: every output must then be its old or its new
+// complete self (or absent, where Build had deleted it), and the next make
+// must restore the whole site and leave no temporary file behind.
+class CrashConsistencyTest : public ::testing::Test {
+protected:
+    CrashConsistencyTest() {
+        WriteSources("1");
+        site.Write("site.zmp", "a.zmt*a.html**0\r\nb.zmt*pages\\b.html**0\r\n"
+                               "img\\p.gif*img\\p.gif**0\r\n*DST=out\r\n");
+        std::filesystem::create_directory(site.Native("out"));
+    }
+
+    void WriteSources(const std::string& version) {
+        site.Write("a.zmt",
+                   "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n W \"page a " + version + "\"\r\n</SCRIPT>\r\n");
+        site.Write("b.zmt", "<p>\r\n<SCRIPT LANGUAGE=\"ZIMRA\">\r\n W \"page b " + version +
+                                "\"\r\n</SCRIPT>\r\n</p>\r\n");
+        site.Write("img/p.gif", "GIF89a" + std::string(3000, version[0]));
+    }
+    // The outputs' bytes and times.
+    struct Snapshot {
+        std::vector<std::string> bytes;
+        std::vector<std::filesystem::file_time_type> times;
+    };
+    Snapshot Take() const {
+        Snapshot snapshot;
+        for (const char* output : Outputs) {
+            snapshot.bytes.push_back(site.Read(std::string("out/") + output));
+            snapshot.times.push_back(
+                std::filesystem::last_write_time(site.Native("out/") + output));
+        }
+        return snapshot;
+    }
+    void Restore(const Snapshot& snapshot) const {
+        std::filesystem::remove_all(site.Native("out"));
+        for (size_t i = 0; i < std::size(Outputs); ++i) {
+            const std::string name = std::string("out/") + Outputs[i];
+            site.Write(name, snapshot.bytes[i]);
+            std::filesystem::last_write_time(site.Native(name), snapshot.times[i]);
+        }
+    }
+    std::vector<std::string> TemporaryFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(site.Native("out")))
+            if (entry.path().filename().string().find(".tmp") != std::string::npos)
+                names.push_back(entry.path().string());
+        return names;
+    }
+
+    // Kills `command` at each operation in turn; gives how many runs were
+    // killed before one completed.
+    int KillAtEveryOperation(const char* command, const Snapshot& before, const Snapshot& after,
+                             bool missingAllowed) {
+        for (int at = 1; at < 200; ++at) {
+            Restore(before);
+            const Outcome killed = Zimra({command, "site.zmp"},
+                                         WithShim({"ZIMRA_KILL_FOLDER=" + site.Native("out"),
+                                                   "ZIMRA_KILL_AT=" + std::to_string(at)}),
+                                         site.Native());
+            for (size_t i = 0; i < std::size(Outputs); ++i) {
+                const std::string name = std::string("out/") + Outputs[i];
+                if (!site.Exists(name)) {
+                    EXPECT_TRUE(missingAllowed) << command << " killed at " << at << ": " << name;
+                    continue;
+                }
+                const std::string bytes = site.Read(name);
+                EXPECT_TRUE(bytes == before.bytes[i] || bytes == after.bytes[i])
+                    << command << " killed at " << at << ": " << name << " holds " << bytes;
+            }
+            const Outcome repair = Run("make");
+            EXPECT_EQ(repair.status, 0) << repair.err;
+            EXPECT_EQ(Take().bytes, after.bytes) << command << " killed at " << at;
+            EXPECT_EQ(TemporaryFiles(), std::vector<std::string>())
+                << command << " killed at " << at;
+            if (killed.status != 128 + SIGKILL) {
+                EXPECT_EQ(killed.status, 0) << killed.err;
+                return at - 1;
+            }
+        }
+        ADD_FAILURE() << command << " was still killed after 200 operations";
+        return 0;
+    }
+
+    Outcome Run(const char* command) { return Zimra({command, "site.zmp"}, {}, site.Native()); }
+
+    // A page, a page in a sub-folder, a byte copy in another.
+    static constexpr const char* Outputs[] = {"a.html", "pages/b.html", "img/p.gif"};
+    ScratchFolder site;
+};
+
+TEST_F(CrashConsistencyTest, AKilledMakeOrBuildLeavesOldOrNewOutputsAndTheNextMakeRepairs) {
+    ASSERT_EQ(Run("build").status, 0);
+    const Snapshot before = Take();
+    WriteSources("2");
+    ASSERT_EQ(Run("build").status, 0);
+    const Snapshot after = Take();
+    ASSERT_NE(before.bytes, after.bytes);
+    // Sources newer than every old output: each must be treated again.
+    const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
+    for (const char* source : {"a.zmt", "b.zmt", "img/p.gif"})
+        std::filesystem::last_write_time(site.Native(source), later);
+
+    // Three outputs, each written, synced, renamed: many operations each.
+    EXPECT_GT(KillAtEveryOperation("make", before, after, false), 8);
+    EXPECT_GT(KillAtEveryOperation("build", before, after, true), 8);
 }
 
 } // namespace

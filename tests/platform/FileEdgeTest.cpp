@@ -538,7 +538,6 @@ TEST_F(FileEdgeTest, StaleTemporariesOfSavesAreRemovedAndNothingElse) {
         temp.Write("out/" + name, "part");
     for (const std::string& name : kept)
         temp.Write("out/" + name, "user");
-    temp.Write("out/.young.abcdefgh.tmp", "pending");
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     for (const std::string& name : stale)
         std::filesystem::last_write_time(Native(("out/" + name).c_str()), old);
@@ -546,9 +545,11 @@ TEST_F(FileEdgeTest, StaleTemporariesOfSavesAreRemovedAndNothingElse) {
         std::filesystem::last_write_time(Native(("out/" + name).c_str()), old);
     ASSERT_EQ(::mkdir(Native("out/.folder.abcdefgh.tmp").c_str(), 0700), 0);
     const FileTime start = Now();
-    std::filesystem::last_write_time(Native("out/.young.abcdefgh.tmp"),
-                                     std::filesystem::file_time_type::clock::now() +
-                                         std::chrono::hours(1));
+    // Made after the start, even by the file system's coarser clock, though
+    // dated earlier: the pending save of another run.
+    ::usleep(50 * 1000);
+    temp.Write("out/.young.abcdefgh.tmp", "pending");
+    std::filesystem::last_write_time(Native("out/.young.abcdefgh.tmp"), old);
 
     EXPECT_TRUE(RemoveStaleTemporaries(Path("out"), start));
     for (const std::string& name : stale)
