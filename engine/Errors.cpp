@@ -36,7 +36,8 @@ namespace {
 constexpr int MaxShownSubject = 4096;
 
 LString ShownSubject(const LString& text) {
-    return text.Length() > MaxShownSubject || text.Contains('\0') ? QuotedText(text) : text;
+    return text.Length() > MaxShownSubject ? QuotedText(text)
+                                           : QuotedText(text, 2 * MaxShownSubject);
 }
 
 } // namespace

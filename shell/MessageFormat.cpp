@@ -112,12 +112,12 @@ LString FormatMes(int number, const LString& a1, const LString& a2, const LStrin
     return FormatMes(Mes(number), a1, a2, a3);
 }
 
-LString QuotedText(const LString& text) {
+LString QuotedText(const LString& text, size_t maxLength) {
     const std::string_view bytes = text.View();
-    const bool cut = bytes.size() > MaxQuotedLength;
+    const bool cut = bytes.size() > maxLength;
     if (!cut && bytes.find('\0') == std::string_view::npos)
         return text;
-    const size_t room = cut ? MaxQuotedLength - 3 : bytes.size() * 2;
+    const size_t room = cut ? maxLength - 3 : bytes.size() * 2;
     LString quoted;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const size_t width = bytes[i] == '\0' ? 2 : 1;

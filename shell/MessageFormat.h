@@ -32,6 +32,6 @@ LString FormatMes(int number, const LString& a1, const LString& a2, const LStrin
 // quotes.
 constexpr size_t MaxQuotedLength = 80;
 // `text` as a message quotes it: byte 0 shown as "\0" (a terminal or message
-// box would end the text there), and a text longer than MaxQuotedLength cut
-// so that it fits, ending in "...".
-LString QuotedText(const LString& text);
+// box would end the text there), and a text longer than `maxLength` (at
+// least 4) cut so that it fits, ending in "...".
+LString QuotedText(const LString& text, size_t maxLength = MaxQuotedLength);
