@@ -341,17 +341,25 @@ std::string RealPathOf(const std::string& native) {
 
 } // namespace
 
-bool FindLinkOutside(const LString& folder, const LString& path, LString& link, LString& target) {
-    const std::string nativeFolder = NativePath(folder);
-    const std::string nativePath = NativePath(path);
-    if (nativeFolder.empty() || nativePath.empty())
+FolderLinks::FolderLinks(const LString& folder) {
+    const std::string native = NativePath(folder);
+    FReal = native.empty() ? std::string() : RealPathOf(native);
+    if (FReal.empty())
+        return; // a folder that does not exist holds no link
+    FNative = native;
+    FDepth = NativeComponents(native).size();
+}
+
+bool FolderLinks::FindOutside(const LString& path, LString& link, LString& target) const {
+    if (FNative.empty())
         return false;
-    const std::string realFolder = RealPathOf(nativeFolder);
-    if (realFolder.empty())
-        return false; // a folder that does not exist holds no link
+    const std::string nativePath = NativePath(path);
+    if (nativePath.empty())
+        return false;
+    const std::string& realFolder = FReal;
     const std::vector<std::string> parts = NativeComponents(nativePath);
-    std::string walked = nativeFolder == "/" ? std::string() : nativeFolder;
-    for (size_t i = NativeComponents(nativeFolder).size(); i < parts.size(); ++i) {
+    std::string walked = FNative == "/" ? std::string() : FNative;
+    for (size_t i = FDepth; i < parts.size(); ++i) {
         walked += "/" + parts[i];
         struct stat st;
         if (::lstat(walked.c_str(), &st) != 0)
@@ -366,6 +374,10 @@ bool FindLinkOutside(const LString& folder, const LString& path, LString& link, 
         return true;
     }
     return false;
+}
+
+bool FindLinkOutside(const LString& folder, const LString& path, LString& link, LString& target) {
+    return FolderLinks(folder).FindOutside(path, link, target);
 }
 
 } // namespace platform

@@ -302,6 +302,18 @@ bool RemoveStaleTemporaries(const LString& folder, FileTime before);
 // (`target` empty when unresolved). Components that do not exist end the search.
 bool FindLinkOutside(const LString& folder, const LString& path, LString& link, LString& target);
 
+// FindLinkOutside for many paths below one folder, which is resolved once.
+class FolderLinks {
+public:
+    explicit FolderLinks(const LString& folder);
+    bool FindOutside(const LString& path, LString& link, LString& target) const;
+
+private:
+    std::string FNative; // the folder, empty when it does not exist
+    std::string FReal;   // with every link resolved
+    size_t FDepth = 0;   // its number of components
+};
+
 // Folders by purpose (XDG), empty when unknown.
 LString HomeFolder();
 

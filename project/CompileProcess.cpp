@@ -101,6 +101,7 @@ bool TCompileProcess::RunGuarded() {
     saves.Finish();
     FSaves = nullptr;
     FRunDestination.Clear();
+    FRunLinks.reset();
     return completed;
 }
 
@@ -110,6 +111,7 @@ void TCompileProcess::RunEntries() {
         project.CleanDestination();
     // Made once for the run; a write makes the folders of its output again.
     FRunDestination = DestinationFolder();
+    FRunLinks.emplace(FRunDestination);
     RemoveStaleTemporaries();
     bool requestedSeen = false;
     for (int i = 0; i < project.EntryCount(); ++i) {
@@ -145,7 +147,7 @@ void TCompileProcess::RemoveStaleTemporaries() {
     for (const std::string& folder : folders) {
         LString link, target;
         const LString name(folder);
-        if (!platform::FindLinkOutside(FRunDestination, name, link, target))
+        if (!FRunLinks->FindOutside(name, link, target))
             platform::RemoveStaleTemporaries(name, FRunStart);
     }
 }
@@ -184,7 +186,8 @@ LString TCompileProcess::CompileOne(const LString& path, bool make) {
     FProgress.ShowLabel(Mes(CompileKindMessage(kind)) + " : " + path);
     const LString destination = FRunDestination.IsEmpty() ? DestinationFolder() : FRunDestination;
     const LString outputPath = OutputFilePath(destination, output, path);
-    CheckNoLinkOutside(destination, outputPath, output, path);
+    CheckNoLinkOutside(FRunLinks ? *FRunLinks : platform::FolderLinks(destination), outputPath,
+                       output, path);
     const LString sourcePath = SourceFilePath(path);
     UiHost::OpenDocument document;
     const UiHost::OpenDocument* open =

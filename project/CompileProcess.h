@@ -6,6 +6,8 @@
 #include "project/CompileProgress.h"
 #include "shell/UiHost.h"
 
+#include <optional>
+
 // The compile process: turns the entries of the open project into the site
 // in its destination folder. Macro sources are page-compiled, modules with a
 // %COMPILE label write a file of their own, HTML, CSS and text files are
@@ -71,7 +73,8 @@ private:
     LString FRequestedOutput;
     CompileCounts FCounts;
     bool FCancelled = false;
-    platform::FileTime FRunStart;          // when the run started
-    LString FRunDestination;               // the destination folder while a run goes on
-    platform::SaveQueue* FSaves = nullptr; // the outputs' saves while a run goes on
+    platform::FileTime FRunStart;                   // when the run started
+    LString FRunDestination;                        // the destination folder while a run goes on
+    std::optional<platform::FolderLinks> FRunLinks; // the links below it
+    platform::SaveQueue* FSaves = nullptr;          // the outputs' saves while a run goes on
 };

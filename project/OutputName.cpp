@@ -54,10 +54,10 @@ LString OutputFilePath(const LString& destFolder, const LString& name, const LSt
     return path + name;
 }
 
-void CheckNoLinkOutside(const LString& destFolder, const LString& path, const LString& name,
-                        const LString& source) {
+void CheckNoLinkOutside(const platform::FolderLinks& destFolder, const LString& path,
+                        const LString& name, const LString& source) {
     LString link, target;
-    if (!platform::FindLinkOutside(destFolder, path, link, target))
+    if (!destFolder.FindOutside(path, link, target))
         return;
     const LString args[] = {QuotedText(name), QuotedText(source), link, target};
     LString text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/LString.h"
+#include "platform/FileSystem.h"
 
 // An output name is where a compiled or copied file is written, relative to
 // the destination folder. It may name sub-folders ("img\logo.gif"; "/" counts
@@ -20,5 +21,5 @@ LString OutputFilePath(const LString& destFolder, const LString& name, const LSt
 // the output file `path` in `destFolder` is reached through a symbolic link
 // that leads outside that folder; a write or a delete there would change a
 // file outside the site.
-void CheckNoLinkOutside(const LString& destFolder, const LString& path, const LString& name,
-                        const LString& source);
+void CheckNoLinkOutside(const platform::FolderLinks& destFolder, const LString& path,
+                        const LString& name, const LString& source);

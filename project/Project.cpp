@@ -442,6 +442,7 @@ void TProject::CleanDestination() {
     CheckDestinationNotProjectFolder();
     std::vector<LString> outputs;
     outputs.reserve(FData.entries.size());
+    const platform::FolderLinks links(FDestFolder);
     for (const LString& line : FData.entries) {
         const LString source = EntryFieldOf(line, EntryField::Source);
         // An empty output name means the default one, which Make writes.
@@ -451,7 +452,7 @@ void TProject::CleanDestination() {
         if (output.IsEmpty())
             continue;
         outputs.push_back(OutputFilePath(FDestFolder, output, source));
-        CheckNoLinkOutside(FDestFolder, outputs.back(), output, source);
+        CheckNoLinkOutside(links, outputs.back(), output, source);
     }
     // Files that must survive even where an output name points at them.
     std::set<FileIdentity> kept;
