@@ -156,4 +156,13 @@ TEST_F(HeadlessFilesTest, InterruptEndsAWaitForAPipe) {
     EXPECT_EQ(process.Finish().status, 130);
 }
 
+TEST_F(HeadlessFilesTest, MacroCodeCannotNameAFileWithByteZero) {
+    // The system would create "a" for the name "a\0x".
+    const Outcome run = Zimra({"run", "O \"a\"_$C(0)_\"x\":\"F\":\"W\" U \"F\":\"W\" W 1 C \"F\""},
+                              {}, folder.Native());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("NUL byte (123)"), std::string::npos) << run.err;
+    EXPECT_FALSE(folder.Exists("a"));
+}
+
 } // namespace

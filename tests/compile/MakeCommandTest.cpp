@@ -292,14 +292,14 @@ TEST(MakeCommandUsageTest, BadUsageAndMissingProjects) {
 TEST_F(MakeCommandTest, AnEntryHoldingByteZeroIsRefusedWithItsLine) {
     // The system would open "pages/index.zmt" and the entry, whose extension
     // reads "zmt\0x", would be copied as it stands: the raw macro source.
+    site.Write("index.zmt", site.Read("pages/index.zmt"));
     site.Write("site.zmp", "about.html*about.html**0\r\n" +
-                               std::string("pages\\index.zmt\0x*index.html*layout*0\r\n", 38) +
-                               "*DST=out\r\n");
+                               std::string("index.zmt\0x*index.html**0\r\n", 27) + "*DST=out\r\n");
     for (const char* command : {"make", "build"}) {
         const Outcome run = Run(command);
         EXPECT_EQ(run.status, 1) << command;
         EXPECT_THAT(run.err, HasSubstr("Line 2 of the project file \"site.zmp\""));
-        EXPECT_THAT(run.err, HasSubstr("pages\\index.zmt\\0x*index.html"));
+        EXPECT_THAT(run.err, HasSubstr(": index.zmt\\0x*index.html**0\n"));
         EXPECT_TRUE(site.List("out").empty()) << command;
     }
 }
