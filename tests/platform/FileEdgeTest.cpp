@@ -521,6 +521,10 @@ TEST_F(FileEdgeTest, LinksLeadingOutsideAFolderAreFound) {
     LString link, target;
     ASSERT_TRUE(FindLinkOutside(Path("site"), Path("site\\img\\b.gif"), link, target));
     EXPECT_EQ(target.ToStdString(), std::filesystem::canonical(Native("outside")).string());
+    // The folder itself may be reached through a link.
+    ASSERT_EQ(::symlink("site", Native("alias").c_str()), 0);
+    EXPECT_FALSE(FindLinkOutside(Path("alias"), Path("alias\\inner\\a.gif"), link, target));
+    EXPECT_TRUE(FindLinkOutside(Path("alias"), Path("alias\\img\\b.gif"), link, target));
 }
 
 TEST_F(FileEdgeTest, StaleTemporariesOfSavesAreRemovedAndNothingElse) {
