@@ -86,7 +86,8 @@ std::string FailureText(const Exception& error) {
     // The path of an operating-system failure as the shell names it, not in
     // the program's own form.
     const LString& subject = failure->Subject();
-    if (subject.IsEmpty() || subject[1] != '\\' || subject.Pos(" -> ") > 0)
+    if (subject.IsEmpty() || subject[1] != '\\' || subject.Pos(" -> ") > 0 ||
+        !message.View().ends_with(subject.View()))
         return TerminalText(message);
     const std::string_view view = message.View();
     const std::string_view description = view.substr(0, view.size() - subject.View().size());

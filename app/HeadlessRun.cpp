@@ -29,7 +29,10 @@ int RunHeadless(const HeadlessRunBody& body, const EngineErrorReport& report) {
         Engine::ResetDevices();
         std::fflush(stdout);
         report(error);
-        status = error.Code == Engine::ErrCancelled ? ExitInterrupted() : ExitError;
+        // A wait that Ctrl+C ended fails as an interrupted system call.
+        status = error.Code == Engine::ErrCancelled || platform::InterruptPending()
+                     ? ExitInterrupted()
+                     : ExitError;
     } catch (const Exception& error) {
         Engine::ResetDevices();
         std::fflush(stdout);

@@ -1,5 +1,7 @@
 #include "base/Errors.h"
 
+#include "base/QuotedText.h"
+
 namespace {
 
 struct ErrorTextSource {
@@ -59,12 +61,32 @@ MError::MError(int code, const LString& extra) : Exception(LString()), Code(code
     SetMessage(std::move(text));
 }
 
+MError MError::SystemFailure(const LString& path) {
+    MError error(Engine::ErrSystem);
+    error.SetMessage(MessageText(100001 + Engine::ErrSystem) + " (" +
+                     DescribeSystemError(LastSystemError()) + ": " + path + ")");
+    return error;
+}
+
+namespace {
+
+// Longer than any path the system takes: not worth showing whole.
+constexpr int MaxShownSubject = 4096;
+
+LString ShownSubject(const LString& text) {
+    return text.Length() > MaxShownSubject ? QuotedText(text)
+                                           : QuotedText(text, 2 * MaxShownSubject);
+}
+
+} // namespace
+
 EDos::EDos() : Exception(DescribeSystemError(LastSystemError())), FCode(LastSystemError()) {}
 
 EDos::EDos(const LString& text) : EDos(LastSystemError(), text) {}
 
 EDos::EDos(int code, const LString& text)
-    : Exception(DescribeSystemError(code) + ": " + text), FCode(code), FSubject(text) {}
+    : Exception(DescribeSystemError(code) + ": " + ShownSubject(text)), FCode(code),
+      FSubject(text) {}
 
 void AssertionFailure(const char* expression, const char* source, int line) {
     LString text("Assertion failed: ");

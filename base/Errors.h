@@ -52,6 +52,9 @@ public:
     // given; for code 6 the extra text is the description of the last
     // operating-system error.
     explicit MError(int code, const LString& extra = LString());
+    // Code 6 for a failure on the file `path`: the description of the last
+    // operating-system error, ": " and the path.
+    static MError SystemFailure(const LString& path);
 
     int Code = 0;
     // Set once File, Line, Column and Length tell where the error is; the

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "base/LString.h"
+#include "base/QuotedText.h"
+
+#include <cstddef>
 
 // Message formatting with the Windows rules for a string source and an
 // argument array of texts:
@@ -25,3 +28,4 @@ LString FormatMes(const LString& text, const LString& a1, const LString& a2, con
 LString FormatMes(int number, const LString& a1);
 LString FormatMes(int number, const LString& a1, const LString& a2);
 LString FormatMes(int number, const LString& a1, const LString& a2, const LString& a3);
+

@@ -133,7 +133,7 @@ void Load(GArray& table) {
             table.SetSeenFile(GArray::FileSeen::Absent);
             return;
         }
-        RaiseSystemError();
+        throw MError::SystemFailure(table.FilePath());
     }
     platform::FileInfo read;
     const bool known = platform::Stat(file, read);

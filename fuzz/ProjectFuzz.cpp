@@ -51,7 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUi(&ui);
     const LString text(reinterpret_cast<const char*>(data), static_cast<int>(size));
 
-    const ProjectFileData parsed = ParseProjectText(text);
+    ProjectFileData parsed;
+    try {
+        parsed = ParseProjectText(text);
+    } catch (const Exception&) {
+        return 0; // an entry holding byte 0 is refused
+    }
     if (!SameData(ParseProjectText(FormatProjectText(parsed)), parsed))
         std::abort();
 

@@ -1,5 +1,6 @@
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "platform/ShareTable.h"
 
 #include <cerrno>
@@ -79,19 +80,35 @@ bool File::Open(const LString& path, Creation creation, int access, int share) {
     else
         flags |= O_RDONLY;
 
-    const int fd = Ops().Open(native.c_str(), flags, 0666);
-    if (fd < 0)
-        return FailFromErrno(errno, native);
+    // Without blocking, so that a pipe cannot hold the open up waiting for
+    // its other end. What is read must be a regular file: a pipe or a device
+    // would wait for a writer or never end.
+    const int fd = Ops().Open(native.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st;
+        if (err == ENXIO && ::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            SetLastError(ErrorBadFileType);
+            return false;
+        }
+        return FailFromErrno(err, native);
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         Ops().Close(fd);
         return FailFromErrno(err, native);
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(st.st_mode) || (!S_ISREG(st.st_mode) && wantAccess == AccessRead)) {
         Ops().Close(fd);
-        SetLastError(ErrorAccessDenied);
+        SetLastError(S_ISDIR(st.st_mode) ? ErrorAccessDenied : ErrorBadFileType);
         return false;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        Ops().Close(fd);
+        return FailFromErrno(err, native);
     }
     const uint64_t key[2] = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     const int id = ShareTable::Instance().Register(key, access, share);
@@ -122,7 +139,7 @@ long File::Read(void* buffer, size_t count) {
     ssize_t n;
     do {
         n = ::read(FFd, buffer, count);
-    } while (n < 0 && errno == EINTR);
+    } while (n < 0 && errno == EINTR && !InterruptPending());
     if (n < 0) {
         FailFromErrno(errno);
         return -1;
@@ -173,7 +190,7 @@ bool WriteAll(int fd, const void* data, size_t count) {
     while (count) {
         const ssize_t n = Ops().Write(fd, p, count);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR && !InterruptPending())
                 continue;
             return FailFromErrno(errno);
         }
@@ -193,7 +210,7 @@ long ReadFull(int fd, void* buffer, size_t count) {
     while (got < count) {
         const ssize_t n = ::read(fd, p + got, count - got);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR && !InterruptPending())
                 continue;
             FailFromErrno(errno);
             return -1;

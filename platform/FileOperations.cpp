@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -318,6 +319,78 @@ bool MatchMask(const LString& mask, const LString& name) {
         mi = starMask;
         ni = ++starName;
     }
+}
+
+namespace {
+
+std::vector<std::string> NativeComponents(const std::string& native) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= native.size(); ++i) {
+        if (i == native.size() || native[i] == '/') {
+            if (i > start)
+                parts.push_back(native.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+bool IsWithin(const std::string& path, const std::string& folder) {
+    if (folder == "/")
+        return true;
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+std::string RealPathOf(const std::string& native) {
+    char* real = ::realpath(native.c_str(), nullptr);
+    if (!real)
+        return std::string();
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+} // namespace
+
+FolderLinks::FolderLinks(const LString& folder) {
+    const std::string native = NativePath(folder);
+    FReal = native.empty() ? std::string() : RealPathOf(native);
+    if (FReal.empty())
+        return; // a folder that does not exist holds no link
+    FNative = native;
+    FDepth = NativeComponents(native).size();
+}
+
+bool FolderLinks::FindOutside(const LString& path, LString& link, LString& target) const {
+    if (FNative.empty())
+        return false;
+    const std::string nativePath = NativePath(path);
+    if (nativePath.empty())
+        return false;
+    const std::string& realFolder = FReal;
+    const std::vector<std::string> parts = NativeComponents(nativePath);
+    std::string walked = FNative == "/" ? std::string() : FNative;
+    for (size_t i = FDepth; i < parts.size(); ++i) {
+        walked += "/" + parts[i];
+        struct stat st;
+        if (::lstat(walked.c_str(), &st) != 0)
+            return false;
+        if (!S_ISLNK(st.st_mode))
+            continue;
+        const std::string real = RealPathOf(walked);
+        if (!real.empty() && IsWithin(real, realFolder))
+            continue;
+        link = LString(CodePage::Current().FromUtf8(walked));
+        target = LString(CodePage::Current().FromUtf8(real));
+        return true;
+    }
+    return false;
+}
+
+bool FindLinkOutside(const LString& folder, const LString& path, LString& link, LString& target) {
+    return FolderLinks(folder).FindOutside(path, link, target);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/FileOps.h"
 
 #include "platform/FolderListings.h"
+#include "platform/Interrupt.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,7 +28,7 @@ int FileOps::Open(const char* path, int flags, mode_t mode) {
     int fd;
     do {
         fd = ::open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
+    } while (fd < 0 && errno == EINTR && !InterruptPending());
     if (creates && fd >= 0)
         listings::NoteChange(nullptr, path);
     return fd;

@@ -47,7 +47,8 @@ enum SystemError {
     ErrorBusy = 170,
     ErrorAlreadyExists = 183,
     ErrorFilenameTooLong = 206,
-    ErrorDirectory = 267, // a file name was given where a folder is needed, or the other way
+    ErrorBadFileType = 222, // not a regular file: a pipe, a device, a socket
+    ErrorDirectory = 267,   // a file name was given where a folder is needed, or the other way
 };
 
 // Last error of the calling thread.
@@ -86,7 +87,9 @@ bool IsAbsoluteProgramPath(const LString& path);
 LString AbsoluteProgramPath(const LString& path);
 // The native (UTF-8, `/`) path for a program path. Components that do not
 // exist as written are looked up case-insensitively; missing ones are kept as
-// given. Returns the empty string (last error 3) for an unmapped drive.
+// given. Returns the empty string for an unmapped drive (last error 3) and
+// for a path holding byte 0 (last error 123), which no system call could
+// take as written.
 std::string NativePath(const LString& path);
 // A native path converted to a program path (`/` becomes `\`, UTF-8 becomes
 // the code page, characters outside it become `?`).
@@ -149,6 +152,9 @@ public:
     File& operator=(File&& other) noexcept;
     ~File();
 
+    // Never waits for the other end of a pipe. A folder fails with 5; a
+    // pipe, device or socket opened for reading only fails with 222 (what
+    // is read must be a regular file).
     bool Open(const LString& path, Creation creation, int access, int share);
     // Existing file, read access, shared for reading and writing.
     bool OpenForReading(const LString& path) {
@@ -297,6 +303,33 @@ bool MatchMask(const LString& mask, const LString& name);
 LString TempFolder();
 // Creates a new empty file `folder\prefix` + random text; returns its path.
 bool MakeTempFile(const LString& folder, const LString& prefix, LString& path);
+
+// Removes the temporary files that safe saves leave beside their names when
+// the process dies before putting them in place ("." + name + "." + eight
+// letters or digits + ".tmp"), when they are regular files whose status
+// last changed before `before` (a copy's write time is its source's, so it
+// cannot tell). Other names and younger files stay; a missing folder is no
+// failure. False with the last error set when a removal failed.
+bool RemoveStaleTemporaries(const LString& folder, FileTime before);
+
+// Looks along `path`, a path below `folder`, for a symbolic link whose
+// target (every link resolved) lies outside `folder`; a link that cannot be
+// resolved counts as outside. True when there is one: `link` is its native
+// path and `target` the native path it leads to, both in the code page
+// (`target` empty when unresolved). Components that do not exist end the search.
+bool FindLinkOutside(const LString& folder, const LString& path, LString& link, LString& target);
+
+// FindLinkOutside for many paths below one folder, which is resolved once.
+class FolderLinks {
+public:
+    explicit FolderLinks(const LString& folder);
+    bool FindOutside(const LString& path, LString& link, LString& target) const;
+
+private:
+    std::string FNative; // the folder, empty when it does not exist
+    std::string FReal;   // with every link resolved
+    size_t FDepth = 0;   // its number of components
+};
 
 // Folders by purpose (XDG), empty when unknown.
 LString HomeFolder();

@@ -196,6 +196,11 @@ namespace {
 // drive and its components in UTF-8. False for an unmapped drive.
 bool SpellNative(const LString& path, std::string& root, std::vector<std::string>& parts,
                  std::string& exact) {
+    // The system would take the name only up to its byte 0.
+    if (path.Contains('\0')) {
+        SetLastError(ErrorInvalidName);
+        return false;
+    }
     const LString absolute = AbsoluteProgramPath(path);
     std::string_view p = absolute.View();
     if (IsDrivePath(p)) {
@@ -308,6 +313,10 @@ bool FindEntryName(const LString& folder, const LString& name, LString& found) {
     }
     if (!S_ISDIR(st.st_mode)) {
         SetLastError(ErrorPathNotFound);
+        return false;
+    }
+    if (name.Contains('\0')) {
+        SetLastError(ErrorInvalidName);
         return false;
     }
     const std::string nameUtf8 = CodePage::Current().ToUtf8(name.View());

@@ -199,6 +199,10 @@ bool Process::Start(const std::vector<std::string>& argv, const ProcessOptions& 
     // A bare name is looked up on PATH here, so the error tells whether it
     // exists; a path is relative to the child's working folder.
     std::string program = argv[0];
+    if (program.find('\0') != std::string::npos) {
+        SetLastError(ErrorInvalidName);
+        return false;
+    }
     if (program.find('/') == std::string::npos) {
         const int error = FindOnPath(program, folder, program);
         if (error != 0) {

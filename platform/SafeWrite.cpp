@@ -1,6 +1,7 @@
 #include "base/CodePage.h"
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "platform/NativeCopy.h"
 #include "platform/NativePaths.h"
 #include "platform/SafeWriteSteps.h"
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -30,12 +32,29 @@ std::string RandomSuffix() {
     return s;
 }
 
+constexpr std::string_view TempEnding = ".tmp";
+constexpr size_t SuffixLength = 8;
+
 // A name for a new file beside `target` that no one else uses.
 std::string SiblingName(const std::string& target) {
     std::string name = target.substr(target.find_last_of('/') + 1);
     if (name.size() > MaxTempBaseName)
         name.resize(MaxTempBaseName);
-    return safewrite::ParentOf(target) + "/." + name + "." + RandomSuffix() + ".tmp";
+    return safewrite::ParentOf(target) + "/." + name + "." + RandomSuffix() +
+           std::string(TempEnding);
+}
+
+// True for the names SiblingName makes: "." + name + "." + suffix + ".tmp".
+bool IsSiblingName(std::string_view name) {
+    if (name.size() < 2 + 1 + SuffixLength + TempEnding.size() || name.front() != '.' ||
+        name.substr(name.size() - TempEnding.size()) != TempEnding)
+        return false;
+    const std::string_view suffix =
+        name.substr(name.size() - TempEnding.size() - SuffixLength, SuffixLength);
+    for (const char c : suffix)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return name[name.size() - TempEnding.size() - SuffixLength - 1] == '.';
 }
 
 // Creates a new temporary file beside `target`; returns its descriptor. With
@@ -116,7 +135,7 @@ int CopyFill(int in, const std::string& source, const std::string& target, mode_
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR && !InterruptPending())
             continue;
         if (n < 0)
             return Discard(fd, tempPath, errno, source);
@@ -391,6 +410,10 @@ bool MakeTempFile(const LString& folder, const LString& prefix, LString& path) {
     const std::string native = NativePath(folder);
     if (native.empty())
         return false;
+    if (prefix.Contains('\0')) {
+        SetLastError(ErrorInvalidName);
+        return false;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const LString name = prefix + LString(RandomSuffix());
         const std::string candidate = native + "/" + CodePage::Current().ToUtf8(name.View());
@@ -405,6 +428,34 @@ bool MakeTempFile(const LString& folder, const LString& prefix, LString& path) {
     }
     SetLastError(ErrorFileExists);
     return false;
+}
+
+bool RemoveStaleTemporaries(const LString& folder, FileTime before) {
+    const std::string native = NativePath(folder);
+    if (native.empty())
+        return false;
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir)
+        return errno == ENOENT || errno == ENOTDIR || FailFromErrno(errno, native);
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (!IsSiblingName(name))
+            continue;
+        const std::string path = native + "/" + std::string(name);
+        // The change time, which no one can set: a copy's temporary file
+        // carries its source's write time.
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            FileTime{st.st_ctim.tv_sec, static_cast<int32_t>(st.st_ctim.tv_nsec)} < before)
+            stale.push_back(path);
+    }
+    ::closedir(dir);
+    bool ok = true;
+    for (const std::string& path : stale)
+        if (Ops().Unlink(path.c_str()) != 0 && errno != ENOENT)
+            ok = FailFromErrno(errno, path);
+    return ok;
 }
 
 } // namespace platform

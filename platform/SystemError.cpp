@@ -41,7 +41,6 @@ int ErrnoFor(int code) {
     case ErrorAlreadyExists:
         return EEXIST;
     case ErrorInvalidParameter:
-    case ErrorInvalidName:
         return EINVAL;
     case ErrorBrokenPipe:
         return EPIPE;
@@ -52,11 +51,23 @@ int ErrnoFor(int code) {
     case ErrorFilenameTooLong:
         return ENAMETOOLONG;
     case ErrorDirectory:
-        return EISDIR;
+        return ENOTDIR;
     case ErrorNotSameDevice:
         return EXDEV;
     default:
         return 0;
+    }
+}
+
+// Texts for the failures the program finds itself, which no errno names.
+const char* OwnText(int code) {
+    switch (code) {
+    case ErrorInvalidName:
+        return "Invalid name: it holds a NUL byte";
+    case ErrorBadFileType:
+        return "Not a regular file";
+    default:
+        return nullptr;
     }
 }
 
@@ -139,6 +150,8 @@ LString ErrorDescription(int code) {
         // The GNU strerror_r returns its text, possibly not in `buffer`.
         text = ::strerror_r(err, buffer, sizeof buffer);
     }
+    if (!err)
+        text = OwnText(code);
     LString description;
     if (text && *text)
         description = LString(CodePage::Current().FromUtf8(text));

@@ -18,6 +18,8 @@
 #include "project/UpToDate.h"
 
 #include <exception>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -74,6 +76,7 @@ void TCompileProcess::StartRun(bool make, const LString& requested) {
     FRequestedOutput.Clear();
     FCounts = CompileCounts();
     FCancelled = false;
+    FRunStart = platform::Now();
     FProgress.RunStarted();
 }
 
@@ -98,6 +101,7 @@ bool TCompileProcess::RunGuarded() {
     saves.Finish();
     FSaves = nullptr;
     FRunDestination.Clear();
+    FRunLinks.reset();
     return completed;
 }
 
@@ -107,6 +111,8 @@ void TCompileProcess::RunEntries() {
         project.CleanDestination();
     // Made once for the run; a write makes the folders of its output again.
     FRunDestination = DestinationFolder();
+    FRunLinks.emplace(FRunDestination);
+    RemoveStaleTemporaries();
     bool requestedSeen = false;
     for (int i = 0; i < project.EntryCount(); ++i) {
         if (PollCancel())
@@ -123,6 +129,26 @@ void TCompileProcess::RunEntries() {
     if (!FRequestedFile.IsEmpty() && !requestedSeen)
         FRequestedOutput = CompileOne(FRequestedFile, FMakeMode);
     FProgress.RunSucceeded(Mes(MesDone));
+}
+
+// Removes what the saves of an earlier run left when it was killed before
+// putting its files in place, in the folders this run writes into.
+void TCompileProcess::RemoveStaleTemporaries() {
+    const TProject& project = Project::Current();
+    std::set<std::string> folders = {FRunDestination.ToStdString()};
+    for (int i = 0; i < project.EntryCount(); ++i) {
+        const LString path = project.EntryPath(i);
+        const LString output = path.IsEmpty() ? LString() : Project::GetOutputName(path);
+        if (IsSafeOutputName(output))
+            folders.insert(
+                platform::ExtractFolder(platform::JoinPath(FRunDestination, output)).ToStdString());
+    }
+    for (const std::string& folder : folders) {
+        LString link, target;
+        const LString name(folder);
+        if (!FRunLinks->FindOutside(name, link, target))
+            platform::RemoveStaleTemporaries(name, FRunStart);
+    }
 }
 
 void TCompileProcess::ReportFailure(const Exception& error) {
@@ -157,8 +183,10 @@ LString TCompileProcess::CompileOne(const LString& path, bool make) {
     const LString output = Project::GetOutputName(path);
     const CompileKind kind = CompileKindOf(path);
     FProgress.ShowLabel(Mes(CompileKindMessage(kind)) + " : " + path);
-    const LString outputPath = OutputFilePath(
-        FRunDestination.IsEmpty() ? DestinationFolder() : FRunDestination, output, path);
+    const LString destination = FRunDestination.IsEmpty() ? DestinationFolder() : FRunDestination;
+    const LString outputPath = OutputFilePath(destination, output, path);
+    CheckNoLinkOutside(FRunLinks ? *FRunLinks : platform::FolderLinks(destination), outputPath,
+                       output, path);
     const LString sourcePath = SourceFilePath(path);
     UiHost::OpenDocument document;
     const UiHost::OpenDocument* open =

@@ -2,8 +2,11 @@
 
 #include "base/LString.h"
 #include "common/UiHost.h"
+#include "platform/FileSystem.h"
 #include "project/CompileKind.h"
 #include "project/CompileProgress.h"
+
+#include <optional>
 
 // The compile process: turns the entries of the open project into the site
 // in its destination folder. Macro sources are page-compiled, modules with a
@@ -57,6 +60,7 @@ private:
     // Steps 3 and 5 of a run: false when it failed (the progress shows why).
     bool RunGuarded();
     void RunEntries();
+    void RemoveStaleTemporaries();
     void ReportFailure(const Exception& error);
     LString Treat(const LString& path, CompileKind kind, const LString& output,
                   const LString& outputPath, const LString& sourcePath,
@@ -69,6 +73,8 @@ private:
     LString FRequestedOutput;
     CompileCounts FCounts;
     bool FCancelled = false;
-    LString FRunDestination;               // the destination folder while a run goes on
-    platform::SaveQueue* FSaves = nullptr; // the outputs' saves while a run goes on
+    platform::FileTime FRunStart;                   // when the run started
+    LString FRunDestination;                        // the destination folder while a run goes on
+    std::optional<platform::FolderLinks> FRunLinks; // the links below it
+    platform::SaveQueue* FSaves = nullptr;          // the outputs' saves while a run goes on
 };

@@ -112,7 +112,7 @@ void TProject::Load() {
     LString text;
     if (!platform::ReadWholeFile(FilePath(), text))
         throw EDos(FilePath());
-    FData = ParseProjectText(text);
+    FData = ParseProjectText(text, FProjectName);
     EntriesChanged();
 }
 
@@ -127,6 +127,11 @@ void TProject::CheckDestinationOnOpen() {
     const int error = platform::LastError();
     if (error == platform::ErrorFileNotFound || error == platform::ErrorPathNotFound)
         WarningBox(6, FData.destination);
+    else if (error == platform::ErrorDirectory)
+        // A file of that name: the native path tells the user which one.
+        WarningBox(91, platform::ErrorDescription(error) + ": " +
+                           LString(CodePage::Current().FromUtf8(platform::NativePath(
+                               platform::AbsoluteProgramPath(FData.destination)))));
     else
         WarningBox(91, platform::ErrorDescription(error) + ": " + FData.destination);
     SetDestination("SITE");
@@ -437,6 +442,7 @@ void TProject::CleanDestination() {
     CheckDestinationNotProjectFolder();
     std::vector<LString> outputs;
     outputs.reserve(FData.entries.size());
+    const platform::FolderLinks links(FDestFolder);
     for (const LString& line : FData.entries) {
         const LString source = EntryFieldOf(line, EntryField::Source);
         // An empty output name means the default one, which Make writes.
@@ -446,6 +452,7 @@ void TProject::CleanDestination() {
         if (output.IsEmpty())
             continue;
         outputs.push_back(OutputFilePath(FDestFolder, output, source));
+        CheckNoLinkOutside(links, outputs.back(), output, source);
     }
     // Files that must survive even where an output name points at them.
     std::set<FileIdentity> kept;

@@ -1,7 +1,10 @@
 #include "project/ProjectFile.h"
 
+#include "base/Errors.h"
 #include "base/CodePage.h"
 #include "common/LineStore.h"
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
 
 #include <map>
 #include <string_view>
@@ -37,18 +40,23 @@ void AppendLine(LString& text, const LString& line) {
 
 } // namespace
 
-ProjectFileData ParseProjectText(const LString& text) {
+ProjectFileData ParseProjectText(const LString& text, const LString& fileName) {
     LineStore store;
     store.SetText(text);
     ProjectFileData data;
     bool haveDestination = false, haveLibrary = false, haveSaveStyle = false;
     std::map<int, LString> ftp;
-    for (const LString& line : store.Lines()) {
+    const std::vector<LString>& lines = store.Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LString& line = lines[i];
         if (line.IsEmpty())
             continue;
         const std::string_view v = line.View();
         const size_t equals = v.find('=');
         if (v[0] != '*' || equals == std::string_view::npos) {
+            if (line.Contains('\0'))
+                throw Exception(FormatMes(MesName("ProjectLineHasNul"), fileName,
+                                          LString(static_cast<int>(i + 1)), QuotedText(line)));
             data.entries.push_back(line);
             continue;
         }

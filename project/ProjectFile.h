@@ -19,8 +19,9 @@ struct ProjectFileData {
 // Lines of the form "*name=value" are settings wherever they stand (names
 // compare without regard to case; the first of a name counts), every other
 // non-empty line is an entry. FTP records are read from 0 up to the first
-// missing or empty number.
-ProjectFileData ParseProjectText(const LString& text);
+// missing or empty number. An entry line holding byte 0 raises an Exception
+// naming `fileName` and the line's number: no file name can hold that byte.
+ProjectFileData ParseProjectText(const LString& text, const LString& fileName = LString());
 
 // Entries first, then *DST and *Library when not empty, *SaveStyle, the FTP
 // records numbered from 0 (up to the first empty one), the other settings.

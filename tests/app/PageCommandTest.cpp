@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -129,6 +131,38 @@ TEST_F(HeadlessFilesTest, InterruptStopsAnEndlessModuleOrPage) {
         EXPECT_EQ(outcome.status, 130) << arguments[1] << outcome.err;
         EXPECT_NE(outcome.err.find("Cancelled by the user"), std::string::npos) << outcome.err;
     }
+}
+
+TEST_F(HeadlessFilesTest, InterruptEndsAWaitForAPipe) {
+    // Read from a pipe that nobody writes to: only Ctrl+C ends the wait.
+    ASSERT_EQ(mkfifo(folder.Native("pipe").c_str(), 0600), 0);
+    ZimraProcess process({"run", "O \"pipe\":\"F\":\"R\":\"RW\" U \"F\":\"R\" R X"}, {},
+                         folder.Native());
+    // Once the pipe is open, the handler is in place and the read is near.
+    const std::filesystem::path pipe = std::filesystem::canonical(folder.Native("pipe"));
+    const std::string descriptors = "/proc/" + std::to_string(process.Pid()) + "/fd";
+    bool opened = false;
+    for (int i = 0; i < 1000 && !opened; ++i) {
+        std::error_code error;
+        for (const auto& fd : std::filesystem::directory_iterator(descriptors, error))
+            opened = opened || std::filesystem::read_symlink(fd.path(), error) == pipe;
+        if (!opened)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(opened);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(process.Pid(), SIGINT);
+    ASSERT_TRUE(process.WaitForError("Interrupted system call", 10000)) << process.Error();
+    EXPECT_EQ(process.Finish().status, 130);
+}
+
+TEST_F(HeadlessFilesTest, MacroCodeCannotNameAFileWithByteZero) {
+    // The system would create "a" for the name "a\0x".
+    const Outcome run = Zimra({"run", "O \"a\"_$C(0)_\"x\":\"F\":\"W\" U \"F\":\"W\" W 1 C \"F\""},
+                              {}, folder.Native());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("NUL byte (123)"), std::string::npos) << run.err;
+    EXPECT_FALSE(folder.Exists("a"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/common/ProgramFolder.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -81,6 +82,25 @@ TEST(MessageFormatTest, NumberedShorthandsFormatTheMessage) {
     EXPECT_EQ(FormatMes(52, "a.gif"), "Cannot open a.gif (error )");
     EXPECT_EQ(FormatMes(52, "a", "b", "c"), "Cannot open a (error b)");
     EXPECT_EQ(FormatMes(77, "x"), "Mes#77");
+}
+
+TEST(MessageFormatTest, QuotedTextsShowByteZeroAndFitAScreenLine) {
+    struct Case {
+        std::string text;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"index.zmt", "index.zmt"},
+        {std::string(80, 'a'), std::string(80, 'a')},
+        {std::string(81, 'a'), std::string(77, 'a') + "..."},
+        {std::string(20 * 1024 * 1024, 'b'), std::string(77, 'b') + "..."},
+        {std::string("a.zmt\0x", 7), "a.zmt\\0x"},
+        {std::string(76, 'c') + std::string("\0\0", 2) + std::string(10, 'c'),
+         std::string(76, 'c') + "..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuotedText(LString(c.text)).ToStdString(), c.quoted) << c.text.size();
+    EXPECT_EQ(QuotedText(LString(std::string(100, 'd')), 10).ToStdString(), "ddddddd...");
 }
 
 } // namespace

@@ -10,9 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <csignal>
+#include <iterator>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -375,6 +380,265 @@ TEST(MakeCommandUsageTest, BadUsageAndMissingProjects) {
     const Outcome missing = Zimra({"make", empty.Native("none.zmp")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.err, HasSubstr("none.zmp"));
+}
+
+TEST_F(MakeCommandTest, AnEntryHoldingByteZeroIsRefusedWithItsLine) {
+    // The system would open "pages/index.zmt" and the entry, whose extension
+    // reads "zmt\0x", would be copied as it stands: the raw macro source.
+    site.Write("index.zmt", site.Read("pages/index.zmt"));
+    site.Write("site.zmp", "about.html*about.html**0\r\n" +
+                               std::string("index.zmt\0x*index.html**0\r\n", 27) + "*DST=out\r\n");
+    for (const char* command : {"make", "build"}) {
+        const Outcome run = Run(command);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_THAT(run.err, HasSubstr("Line 2 of the project file \"site.zmp\""));
+        EXPECT_THAT(run.err, HasSubstr(": index.zmt\\0x*index.html**0\n"));
+        EXPECT_TRUE(site.List("out").empty()) << command;
+    }
+}
+
+// Runs zimra, which must end within a few seconds with the message: a
+// regression that waits for ever fails instead of hanging the tests.
+Outcome RunBriefly(const std::vector<std::string>& arguments, const std::string& folder,
+                   const std::string& message) {
+    ZimraProcess process(arguments, {}, folder);
+    if (!process.WaitForError(message, 10000)) {
+        Outcome stuck;
+        stuck.err = process.Error();
+        return stuck; // the process is killed when `process` goes
+    }
+    return process.Finish();
+}
+
+TEST_F(MakeCommandTest, PipesAndDevicesAreRefusedAtOnceAsSources) {
+    site.Write("pages/list.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n S ^count(\"runs\")=1\r\n"
+                                 "</SCRIPT>\r\n");
+    struct Case {
+        const char* what;
+        const char* pipe; // made a FIFO that nobody writes to
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"page", "pages/index.zmt", {"build", "site.zmp"}, "(222): pages/index.zmt"},
+        {"module", "layout.rm", {"build", "site.zmp"}, "(222): layout.rm"},
+        {"table", "count.^", {"build", "site.zmp"}, "(222): "},
+        {"project", "pipe.zmp", {"make", "pipe.zmp"}, "(222): pipe.zmp"},
+        {"device", nullptr, {"page", "/dev/zero"}, "Not a regular file (222): /dev/zero"},
+    };
+    for (const Case& c : cases) {
+        const std::string saved = c.pipe && site.Exists(c.pipe) ? site.Read(c.pipe) : "";
+        if (c.pipe) {
+            std::filesystem::remove(site.Native(c.pipe));
+            ASSERT_EQ(mkfifo(site.Native(c.pipe).c_str(), 0600), 0) << c.what;
+        }
+        const Outcome run = RunBriefly(c.arguments, site.Native(), c.message);
+        EXPECT_EQ(run.status, 1) << c.what << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.message)) << c.what;
+        if (c.pipe) {
+            std::filesystem::remove(site.Native(c.pipe));
+            if (!saved.empty())
+                site.Write(c.pipe, saved);
+        }
+    }
+    // The table error names the table's file.
+    ASSERT_EQ(mkfifo(site.Native("count.^").c_str(), 0600), 0);
+    const Outcome table = RunBriefly({"build", "site.zmp"}, site.Native(), "(222): ");
+    EXPECT_THAT(table.err, HasSubstr("count.^)"));
+}
+
+TEST_F(MakeCommandTest, OutputsNeverGoThroughLinksLeadingOutsideTheDestination) {
+    site.Write("elsewhere/index.html", "precious page");
+    site.Write("elsewhere/img/dot.gif", "precious image");
+    struct Case {
+        const char* what;
+        const char* link;   // in out/
+        const char* target; // relative to out/
+        const char* output;
+    };
+    const Case cases[] = {
+        {"a linked file", "out/index.html", "../elsewhere/index.html", "\"index.html\""},
+        {"a linked folder", "out/img", "../elsewhere/img", "\"img\\dot.gif\""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(symlink(c.target, site.Native(c.link).c_str()), 0) << c.what;
+        for (const char* command : {"make", "build"}) {
+            const Outcome run = Run(command);
+            EXPECT_EQ(run.status, 1) << c.what << " " << command;
+            EXPECT_THAT(run.err, HasSubstr("The output name " + std::string(c.output)));
+            EXPECT_THAT(run.err, HasSubstr("the symbolic link \"" + site.Native(c.link) + "\""))
+                << c.what << " " << command;
+            EXPECT_EQ(site.Read("elsewhere/index.html"), "precious page") << c.what;
+            EXPECT_EQ(site.Read("elsewhere/img/dot.gif"), "precious image") << c.what;
+        }
+        std::filesystem::remove(site.Native(c.link));
+    }
+    // A link that stays inside the destination is followed.
+    std::filesystem::create_directory(site.Native("out/images"));
+    ASSERT_EQ(symlink("images", site.Native("out/img").c_str()), 0);
+    const Outcome inside = Run("build");
+    EXPECT_EQ(inside.status, 0) << inside.err;
+    EXPECT_EQ(site.Read("out/images/dot.gif"), site.Read("img/dot.gif"));
+}
+
+TEST_F(MakeCommandTest, StaleTemporaryFilesOfKilledSavesAreRemoved) {
+    ASSERT_EQ(Run("build").status, 0);
+    const std::vector<std::string> stale = {"out/.index.html.k3j5h2a9.tmp",
+                                            "out/img/.dot.gif.00000000.tmp"};
+    const std::vector<std::string> kept = {"out/.index.html.k3j5h2a.tmp",
+                                           "out/.index.html.K3J5H2A9.tmp",
+                                           "out/index.html.k3j5h2a9.tmp", "out/notes.txt"};
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const std::vector<std::string>* names : {&stale, &kept})
+        for (const std::string& name : *names) {
+            site.Write(name, "left over");
+            std::filesystem::last_write_time(site.Native(name), old);
+        }
+    const Outcome make = Run("make");
+    ASSERT_EQ(make.status, 0) << make.err;
+    for (const std::string& name : stale)
+        EXPECT_FALSE(site.Exists(name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(site.Read(name), "left over") << name;
+    ExpectTheWholeSite();
+}
+
+TEST_F(MakeCommandTest, ADestinationThatIsAFileIsNamedNatively) {
+    site.Write("site.zmp", "about.html*about.html**0\r\n*DST=out.txt\r\n");
+    site.Write("out.txt", "a file");
+    const Outcome make = Run("make");
+    EXPECT_THAT(make.err, HasSubstr("Not a directory (267): " + site.Native("out.txt")));
+    EXPECT_THAT(make.err, Not(HasSubstr("Is a directory")));
+    EXPECT_EQ(site.Read("out.txt"), "a file");
+}
+
+TEST_F(MakeCommandTest, AnOutputNameEndingInASeparatorIsRefused) {
+    site.Write("site.zmp", "about.html*sub\\**0\r\n*DST=out\r\n");
+    const Outcome make = Run("make");
+    EXPECT_EQ(make.status, 1);
+    EXPECT_THAT(make.err, HasSubstr("\"sub\\\" of the project file \"about.html\""));
+    EXPECT_TRUE(site.List("out").empty());
+}
+
+TEST_F(MakeCommandTest, AHugeProjectLineIsQuotedAtMostAScreenLineLong) {
+    const std::string huge(20 * 1024 * 1024, 'x');
+    for (const std::string& line :
+         {"about.html*" + huge + "**0", huge + ".html*a.html**0", "about.html*" + huge + "\\**0"}) {
+        site.Write("site.zmp", line + "\r\n*DST=out\r\n");
+        const Outcome make = Run("make");
+        EXPECT_EQ(make.status, 1);
+        EXPECT_THAT(make.err, HasSubstr(std::string(40, 'x') + "..."));
+        // The message and the summary, each within a few screen lines.
+        EXPECT_LT(make.err.size(), 1000u) << make.err.substr(0, 1000);
+    }
+}
+
+// zimra make and build killed, as by a crash, before each file operation in
+// the destination in turn: every output must then be its old or its new
+// complete self (or absent, where Build had deleted it), and the next make
+// must restore the whole site and leave no temporary file behind.
+class CrashConsistencyTest : public ::testing::Test {
+protected:
+    CrashConsistencyTest() {
+        WriteSources("1");
+        site.Write("site.zmp", "a.zmt*a.html**0\r\nb.zmt*pages\\b.html**0\r\n"
+                               "img\\p.gif*img\\p.gif**0\r\n*DST=out\r\n");
+        std::filesystem::create_directory(site.Native("out"));
+    }
+
+    void WriteSources(const std::string& version) {
+        site.Write("a.zmt",
+                   "<SCRIPT LANGUAGE=\"ZIMRA\">\r\n W \"page a " + version + "\"\r\n</SCRIPT>\r\n");
+        site.Write("b.zmt", "<p>\r\n<SCRIPT LANGUAGE=\"ZIMRA\">\r\n W \"page b " + version +
+                                "\"\r\n</SCRIPT>\r\n</p>\r\n");
+        site.Write("img/p.gif", "GIF89a" + std::string(3000, version[0]));
+    }
+    // The outputs' bytes and times.
+    struct Snapshot {
+        std::vector<std::string> bytes;
+        std::vector<std::filesystem::file_time_type> times;
+    };
+    Snapshot Take() const {
+        Snapshot snapshot;
+        for (const char* output : Outputs) {
+            snapshot.bytes.push_back(site.Read(std::string("out/") + output));
+            snapshot.times.push_back(
+                std::filesystem::last_write_time(site.Native("out/") + output));
+        }
+        return snapshot;
+    }
+    void Restore(const Snapshot& snapshot) const {
+        std::filesystem::remove_all(site.Native("out"));
+        for (size_t i = 0; i < std::size(Outputs); ++i) {
+            const std::string name = std::string("out/") + Outputs[i];
+            site.Write(name, snapshot.bytes[i]);
+            std::filesystem::last_write_time(site.Native(name), snapshot.times[i]);
+        }
+    }
+    std::vector<std::string> TemporaryFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(site.Native("out")))
+            if (entry.path().filename().string().find(".tmp") != std::string::npos)
+                names.push_back(entry.path().string());
+        return names;
+    }
+
+    // Kills `command` at each operation in turn; gives how many runs were
+    // killed before one completed.
+    int KillAtEveryOperation(const char* command, const Snapshot& before, const Snapshot& after,
+                             bool missingAllowed) {
+        for (int at = 1; at < 200; ++at) {
+            Restore(before);
+            const Outcome killed = Zimra({command, "site.zmp"},
+                                         WithShim({"ZIMRA_KILL_FOLDER=" + site.Native("out"),
+                                                   "ZIMRA_KILL_AT=" + std::to_string(at)}),
+                                         site.Native());
+            for (size_t i = 0; i < std::size(Outputs); ++i) {
+                const std::string name = std::string("out/") + Outputs[i];
+                if (!site.Exists(name)) {
+                    EXPECT_TRUE(missingAllowed) << command << " killed at " << at << ": " << name;
+                    continue;
+                }
+                const std::string bytes = site.Read(name);
+                EXPECT_TRUE(bytes == before.bytes[i] || bytes == after.bytes[i])
+                    << command << " killed at " << at << ": " << name << " holds " << bytes;
+            }
+            const Outcome repair = Run("make");
+            EXPECT_EQ(repair.status, 0) << repair.err;
+            EXPECT_EQ(Take().bytes, after.bytes) << command << " killed at " << at;
+            EXPECT_EQ(TemporaryFiles(), std::vector<std::string>())
+                << command << " killed at " << at;
+            if (killed.status != 128 + SIGKILL) {
+                EXPECT_EQ(killed.status, 0) << killed.err;
+                return at - 1;
+            }
+        }
+        ADD_FAILURE() << command << " was still killed after 200 operations";
+        return 0;
+    }
+
+    Outcome Run(const char* command) { return Zimra({command, "site.zmp"}, {}, site.Native()); }
+
+    // A page, a page in a sub-folder, a byte copy in another.
+    static constexpr const char* Outputs[] = {"a.html", "pages/b.html", "img/p.gif"};
+    ScratchFolder site;
+};
+
+TEST_F(CrashConsistencyTest, AKilledMakeOrBuildLeavesOldOrNewOutputsAndTheNextMakeRepairs) {
+    ASSERT_EQ(Run("build").status, 0);
+    const Snapshot before = Take();
+    WriteSources("2");
+    ASSERT_EQ(Run("build").status, 0);
+    const Snapshot after = Take();
+    ASSERT_NE(before.bytes, after.bytes);
+    // Sources newer than every old output: each must be treated again.
+    const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
+    for (const char* source : {"a.zmt", "b.zmt", "img/p.gif"})
+        std::filesystem::last_write_time(site.Native(source), later);
+
+    // Three outputs, each written, synced, renamed: many operations each.
+    EXPECT_GT(KillAtEveryOperation("make", before, after, false), 8);
+    EXPECT_GT(KillAtEveryOperation("build", before, after, true), 8);
 }
 
 } // namespace

@@ -3,14 +3,19 @@
 // replace, read-only targets, links and folders.
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
-#include "tests/support/ScratchFolder.h"
 #include "tests/support/FailingFileOps.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -428,6 +433,136 @@ TEST_F(FileEdgeTest, AMoveAcrossFileSystemsLosesNothingWhateverStepFails) {
         if (failAt > operations)
             break;
     }
+}
+
+TEST_F(FileEdgeTest, APathHoldingByteZeroIsRefusedByEveryCall) {
+    // The system would stop at byte 0 and take "page.zmt".
+    temp.Write("page.zmt", "source");
+    temp.Write("folder/x", "");
+    const LString path = Path("page.zmt") + LString(std::string("\0x", 2));
+    EXPECT_EQ(NativePath(path), "");
+    EXPECT_EQ(LastError(), ErrorInvalidName);
+    File file;
+    EXPECT_FALSE(file.OpenForReading(path));
+    EXPECT_EQ(LastError(), ErrorInvalidName);
+    LString text;
+    EXPECT_FALSE(ReadWholeFile(path, text));
+    FileInfo info;
+    EXPECT_FALSE(Stat(path, info));
+    EXPECT_FALSE(WriteFileAtomic(path, "new"));
+    EXPECT_FALSE(DeleteFile(path));
+    EXPECT_FALSE(CopyFile(path, Path("copy.zmt"), true));
+    EXPECT_FALSE(SetCurrentFolder(Path("folder") + LString(std::string("\0", 1))));
+    LString found;
+    EXPECT_FALSE(FindEntryName(Path("folder"), LString(std::string("x\0y", 3)), found));
+    EXPECT_EQ(LastError(), ErrorInvalidName);
+    EXPECT_EQ(temp.Read("page.zmt"), "source");
+    EXPECT_FALSE(temp.Exists("copy.zmt"));
+    EXPECT_NE(ErrorDescription(ErrorInvalidName).ToStdString().find("NUL"), std::string::npos);
+}
+
+TEST_F(FileEdgeTest, PipesAndDevicesAreNotReadAsFiles) {
+    ASSERT_EQ(::mkfifo(Native("pipe").c_str(), 0600), 0);
+    // Nobody writes to the pipe: a blocking open would never return, so the
+    // alarm ends the test instead.
+    ::alarm(20);
+    for (const LString& path : {Path("pipe"), LString("\\dev\\zero"), LString("\\dev\\null")}) {
+        File file;
+        EXPECT_FALSE(file.OpenForReading(path)) << path.ToStdString();
+        EXPECT_EQ(LastError(), ErrorBadFileType) << path.ToStdString();
+        LString text;
+        EXPECT_FALSE(ReadWholeFile(path, text));
+        EXPECT_EQ(ErrorDescription(LastError()), "Not a regular file (222)");
+    }
+    // Writing to a device stays possible; a pipe without reader fails at once.
+    File device;
+    EXPECT_TRUE(
+        device.Open(LString("\\dev\\null"), Creation::OpenExisting, AccessWrite, ShareRead));
+    File pipe;
+    EXPECT_FALSE(pipe.Open(Path("pipe"), Creation::OpenExisting, AccessWrite, ShareRead));
+    EXPECT_EQ(LastError(), ErrorBadFileType);
+    // A regular file reads with the blocking mode back.
+    temp.Write("plain.txt", "bytes");
+    File plain;
+    ASSERT_TRUE(plain.OpenForReading(Path("plain.txt")));
+    EXPECT_EQ(::fcntl(plain.Fd(), F_GETFL) & O_NONBLOCK, 0);
+    ::alarm(0);
+}
+
+TEST_F(FileEdgeTest, LinksLeadingOutsideAFolderAreFound) {
+    temp.Write("site/real/a.gif", "");
+    temp.Write("outside/b.gif", "");
+    ASSERT_EQ(::symlink("../outside/b.gif", Native("site/file.html").c_str()), 0);
+    ASSERT_EQ(::symlink("../outside", Native("site/img").c_str()), 0);
+    ASSERT_EQ(::symlink("real", Native("site/inner").c_str()), 0);
+    ASSERT_EQ(::symlink("../../outside", Native("site/real/up").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", Native("site/dangling").c_str()), 0);
+    struct Case {
+        const char* path;
+        const char* link; // null: none leads outside
+    };
+    const Case cases[] = {
+        {"site\\file.html", "site/file.html"},
+        {"site\\img\\b.gif", "site/img"},
+        {"site\\img\\new\\c.gif", "site/img"},
+        {"site\\inner\\a.gif", nullptr},
+        {"site\\inner\\up\\b.gif", "site/inner/up"},
+        {"site\\dangling", "site/dangling"},
+        {"site\\none\\x.gif", nullptr},
+        {"site\\real\\a.gif", nullptr},
+    };
+    for (const Case& c : cases) {
+        LString link, target;
+        const bool found = FindLinkOutside(Path("site"), Path(c.path), link, target);
+        EXPECT_EQ(found, c.link != nullptr) << c.path;
+        if (found && c.link)
+            EXPECT_EQ(link.ToStdString(), Native(c.link)) << c.path;
+    }
+    LString link, target;
+    ASSERT_TRUE(FindLinkOutside(Path("site"), Path("site\\img\\b.gif"), link, target));
+    EXPECT_EQ(target.ToStdString(), std::filesystem::canonical(Native("outside")).string());
+    // The folder itself may be reached through a link.
+    ASSERT_EQ(::symlink("site", Native("alias").c_str()), 0);
+    EXPECT_FALSE(FindLinkOutside(Path("alias"), Path("alias\\inner\\a.gif"), link, target));
+    EXPECT_TRUE(FindLinkOutside(Path("alias"), Path("alias\\img\\b.gif"), link, target));
+}
+
+TEST_F(FileEdgeTest, StaleTemporariesOfSavesAreRemovedAndNothingElse) {
+    // A save that dies before its rename leaves a temporary file beside the name.
+    const std::vector<std::string> stale = {".index.html.abcdefgh.tmp", ".a.0123abcd.tmp",
+                                            ".x.bak.zz99zz99.tmp"};
+    const std::vector<std::string> kept = {".index.html.abcdefg.tmp",
+                                           ".index.html.ABCDEFGH.tmp",
+                                           "index.html.abcdefgh.tmp",
+                                           ".index.html.abcdefgh.tmp2",
+                                           "..abcdefgh.tmp",
+                                           ".index.html-abcdefgh.tmp",
+                                           "index.html"};
+    for (const std::string& name : stale)
+        temp.Write("out/" + name, "part");
+    for (const std::string& name : kept)
+        temp.Write("out/" + name, "user");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const std::string& name : stale)
+        std::filesystem::last_write_time(Native(("out/" + name).c_str()), old);
+    for (const std::string& name : kept)
+        std::filesystem::last_write_time(Native(("out/" + name).c_str()), old);
+    ASSERT_EQ(::mkdir(Native("out/.folder.abcdefgh.tmp").c_str(), 0700), 0);
+    const FileTime start = Now();
+    // Made after the start, even by the file system's coarser clock, though
+    // dated earlier: the pending save of another run.
+    ::usleep(50 * 1000);
+    temp.Write("out/.young.abcdefgh.tmp", "pending");
+    std::filesystem::last_write_time(Native("out/.young.abcdefgh.tmp"), old);
+
+    EXPECT_TRUE(RemoveStaleTemporaries(Path("out"), start));
+    for (const std::string& name : stale)
+        EXPECT_FALSE(temp.Exists("out/" + name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(temp.Exists("out/" + name)) << name;
+    EXPECT_TRUE(temp.Exists("out/.young.abcdefgh.tmp"));
+    EXPECT_TRUE(temp.Exists("out/.folder.abcdefgh.tmp"));
+    EXPECT_TRUE(RemoveStaleTemporaries(Path("missing"), start));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "project/ProjectFile.h"
 
+#include "base/Errors.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -96,11 +98,19 @@ TEST(ProjectFileTest, UnknownSettingsAreKeptAndBlankLinesDropped) {
 }
 
 TEST(ProjectFileTest, BinaryBytesStayAsTheyAre) {
-    std::string bytes("p\xE0ge\0x.zmt*\x01\xFF*\x7F", 14);
+    std::string bytes("p\xE0ge\x02x.zmt*\x01\xFF*\x7F", 14);
     const ProjectFileData data = ParseProjectText(LString(bytes + "\r\n"));
     ASSERT_EQ(data.entries.size(), 1u);
     EXPECT_EQ(data.entries[0].ToStdString(), bytes);
     EXPECT_EQ(FormatProjectText(data).ToStdString(), bytes + "\r\n*SaveStyle=0\r\n");
+}
+
+TEST(ProjectFileTest, AnEntryLineHoldingByteZeroIsRefused) {
+    // The system would open "index.zmt" while the line names "index.zmt\0x".
+    const std::string line("index.zmt\0x*index.html**0", 25);
+    EXPECT_THROW(ParseProjectText(LString("a.zmt\r\n\r\n" + line + "\r\n"), "site.zmp"), Exception);
+    // A setting keeps its bytes; only entries name files.
+    EXPECT_NO_THROW(ParseProjectText(LString(std::string("*Other=a\0b\r\n", 12))));
 }
 
 } // namespace
