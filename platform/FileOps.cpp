@@ -42,10 +42,6 @@ int FileOps::Fsync(int fd) {
     return ::fsync(fd);
 }
 
-int FileOps::SyncFileSystem(int fd) {
-    return ::syncfs(fd);
-}
-
 int FileOps::Close(int fd) {
     return ::close(fd);
 }

@@ -13,8 +13,6 @@ public:
     virtual int Open(const char* path, int flags, mode_t mode);
     virtual ssize_t Write(int fd, const void* data, size_t count);
     virtual int Fsync(int fd);
-    // Writes everything cached of the file system that holds `fd` (syncfs).
-    virtual int SyncFileSystem(int fd);
     virtual int Close(int fd);
     virtual int Rename(const char* from, const char* to);
     virtual int RenameNoReplace(const char* from, const char* to);

@@ -5,12 +5,14 @@
 #include "platform/PendingSaves.h"
 #include "platform/SafeWriteSteps.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -22,17 +24,6 @@ namespace {
 std::recursive_mutex queuesMutex;
 std::atomic<int> markCount{0};
 std::unordered_map<std::string, SaveQueue*> marks;
-
-// Syncs one file that is not open any more.
-bool SyncClosedFile(const std::string& native) {
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FailFromErrno(errno, native);
-    const bool ok = Ops().Fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    return ok || FailFromErrno(err, native);
-}
 
 } // namespace
 
@@ -118,45 +109,65 @@ bool SaveQueue::Finish() {
 
 bool SaveQueue::Add(int fd, std::string temp, std::string target, std::string named,
                     const LString& path) {
-    struct stat st;
-    const dev_t device = ::fstat(fd, &st) == 0 ? st.st_dev : 0;
     if (Ops().Close(fd) != 0) {
         FailFromErrno(errno, target);
         Ops().Unlink(temp.c_str());
         return Failed(path);
     }
     pending::Add(named, *this);
-    FPending.push_back({std::move(temp), std::move(target), std::move(named), path, device});
+    FPending.push_back({std::move(temp), std::move(target), std::move(named), path});
     if (FPending.size() >= FBatchFiles)
         Commit();
     return true;
 }
 
-// Makes the temporary files' bytes durable: one sync per file system, or,
-// when that fails, one per file, which also tells which file failed. A file
-// that cannot be synced is removed from the batch.
+// Makes the temporary files' bytes durable before they are renamed: each
+// file is synced on its own, by several threads when the batch is large, so
+// the run waits for its own writes only, never for the whole file system.
+// A file that cannot be synced is removed from the batch; the first in the
+// batch's order is the one reported.
 bool SaveQueue::SyncTemporaries() {
-    std::set<dev_t> synced;
-    bool ok = true;
-    for (const Pending& file : FPending) {
-        if (!synced.insert(file.device).second)
-            continue;
-        const int fd =
-            ::open(safewrite::ParentOf(file.temp).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || Ops().SyncFileSystem(fd) != 0)
-            ok = false;
-        if (fd >= 0)
-            ::close(fd);
+    const size_t count = FPending.size();
+    std::vector<int> errors(count, 0);
+    const auto syncOne = [&](size_t i) {
+        const int fd = ::open(FPending[i].temp.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            errors[i] = errno ? errno : EIO;
+            return;
+        }
+        if (Ops().Fsync(fd) != 0)
+            errors[i] = errno ? errno : EIO;
+        ::close(fd);
+    };
+    constexpr size_t FilesPerThread = 16;
+    const size_t threads = std::min<size_t>(
+        {count / FilesPerThread, std::max(1u, std::thread::hardware_concurrency()), 8});
+    if (threads <= 1) {
+        for (size_t i = 0; i < count; ++i)
+            syncOne(i);
+    } else {
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> workers;
+        workers.reserve(threads);
+        for (size_t t = 0; t < threads; ++t)
+            workers.emplace_back([&] {
+                for (size_t i = next++; i < count; i = next++)
+                    syncOne(i);
+            });
+        for (std::thread& worker : workers)
+            worker.join();
     }
-    if (ok)
+    if (std::all_of(errors.begin(), errors.end(), [](int e) { return e == 0; }))
         return true;
     std::vector<Pending> kept;
-    for (Pending& file : FPending) {
-        if (SyncClosedFile(file.temp)) {
+    for (size_t i = 0; i < count; ++i) {
+        Pending& file = FPending[i];
+        if (errors[i] == 0) {
             kept.push_back(std::move(file));
             continue;
         }
         if (FError == 0) {
+            FailFromErrno(errors[i], file.temp);
             FError = LastError();
             FErrorPath = file.path;
         }

@@ -13,8 +13,8 @@ namespace platform {
 // one per file. Each file is checked and written to a temporary file beside
 // its name at once, as WriteFileAtomic and CopyFile do. A batch is committed
 // when it is full, when Finish is called, or when someone names one of its
-// files: the file systems holding it are synced, every temporary file is
-// renamed over its name and the folders are synced. So after a crash every
+// files: its temporary files are synced side by side, each is renamed over
+// its name and the folders are synced. So after a crash every
 // file is its old or its new complete self, as with a direct save.
 //
 // The file-system edge commits the batch before it resolves a path that is
@@ -49,7 +49,6 @@ private:
         std::string target; // the file replaced
         std::string named;  // what the edge resolves the caller's path to
         LString path;       // as the caller named it, for errors
-        dev_t device;
     };
 
     bool Add(int fd, std::string temp, std::string target, std::string named, const LString& path);

@@ -21,7 +21,6 @@ public:
         return Step(ENOSPC) ? -1 : FileOps::Write(fd, data, count);
     }
     int Fsync(int fd) override { return Step(FError) ? -1 : FileOps::Fsync(fd); }
-    int SyncFileSystem(int fd) override { return Step(FError) ? -1 : FileOps::SyncFileSystem(fd); }
     int Close(int fd) override {
         const int r = FileOps::Close(fd);
         return Step(FError) ? -1 : r;
