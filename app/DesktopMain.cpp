@@ -103,8 +103,13 @@ int RunDesktop(int& argc, char** argv) {
             } catch (const Exception& error) {
                 ErrorBox(error.Message());
             }
+            // Minimised and restored, so the desktop brings it to the front.
+            const bool maximized = window.isMaximized();
             window.showMinimized();
-            window.showNormal();
+            if (maximized)
+                window.showMaximized();
+            else
+                window.showNormal();
             window.raise();
             window.activateWindow();
             return opened;

@@ -809,12 +809,20 @@ MText* TFormMain::FindDocument(const LString& path) const {
 }
 
 MText* TFormMain::OpenDocument(const LString& path) {
-    if (!IsUntitledRequest(path))
-        if (MText* open = FindDocument(path)) {
-            ActivateDocument(open);
-            return open;
-        }
-    return MText::Create(*this, path);
+    if (IsUntitledRequest(path))
+        return MText::Create(*this, path);
+    if (MText* open = FindDocument(path)) {
+        ActivateDocument(open);
+        return open;
+    }
+    // A file of the project folder goes by its project name.
+    LString name = path;
+    if (CurrentProject() && platform::IsAbsoluteProgramPath(path)) {
+        const LString relative = RelativePath(path, CurrentProject()->GetFolder());
+        if (!relative.View().starts_with("..") && !platform::IsAbsoluteProgramPath(relative))
+            name = relative;
+    }
+    return MText::Create(*this, name);
 }
 
 void TFormMain::OpenAny(const LString& path) {

@@ -625,6 +625,62 @@ TEST_F(MainWindowTest, BothMessageFilesNameEveryCommandAndHint) {
     }
 }
 
+TEST_F(MainWindowTest, ClosingTheProjectWithNoDiscardsItsDocumentsButAsksForOthers) {
+    CopyExampleSite();
+    site.Write("outside.txt", "o");
+    window->OpenProject(Path("site.zmp"));
+    MText* about = window->OpenDocument("about.zmt");
+    Type(about, "lost ");
+    Type(window->OpenDocument(Path("outside.txt")), "kept ");
+    ui.threeWay = MessageBoxFlags::IdNo; // to the project, then to outside.txt
+    const std::string before = site.Read("about.zmt");
+    EXPECT_TRUE(window->CloseProject());
+    ASSERT_EQ(ui.questions.size(), 2u);
+    EXPECT_NE(ui.questions[0].find("site"), std::string::npos) << ui.questions[0];
+    EXPECT_NE(ui.questions[1].find("outside.txt"), std::string::npos) << ui.questions[1];
+    EXPECT_EQ(site.Read("about.zmt"), before);
+    EXPECT_EQ(site.Read("outside.txt"), "o");
+    EXPECT_EQ(window->DocumentCount(), 0);
+    EXPECT_EQ(CurrentProject(), nullptr);
+    EXPECT_FALSE(window->Action("MlMPMake")->isEnabled());
+}
+
+TEST_F(MainWindowTest, SaveAsReopensTheFileInTheClassOfItsNewName) {
+    site.Write("a.txt", "<p>a</p>");
+    Open("a.txt");
+    ui.saveAnswer = Path("b.html");
+    window->Action("MlMSaveAs")->setEnabled(true);
+    window->Action("MlMSaveAs")->trigger();
+    ASSERT_EQ(window->DocumentCount(), 1);
+    EXPECT_EQ(window->ActiveDocument()->Kind(), DocumentKind::Html);
+    EXPECT_EQ(site.Read("b.html"), "<p>a</p>");
+    ASSERT_EQ(ui.saveRequests.size(), 1u);
+    EXPECT_EQ(ui.saveRequests[0].proposedName, "a.txt");
+    EXPECT_EQ(window->Reopen().ItemFor(1), Path("b.html"));
+}
+
+TEST_F(MainWindowTest, TheWindowComesBackWithItsBoundsAndState) {
+    window->showNormal();
+    window->setGeometry(10, 20, 760, 520);
+    QApplication::processEvents();
+    window->StoreWindowState();
+    LoadConfig();
+    EXPECT_EQ(GetConfigInt("WindowWidth", 0), 760);
+    EXPECT_EQ(GetConfigInt("WindowHeight", 0), 520);
+    EXPECT_EQ(GetConfigInt("WindowState", -1), 0);
+    TFormMain again;
+    again.ShowAsConfigured();
+    QApplication::processEvents();
+    EXPECT_EQ(again.geometry().size(), QSize(760, 520));
+    EXPECT_FALSE(again.isMaximized());
+    again.showMaximized();
+    QApplication::processEvents();
+    again.StoreWindowState();
+    LoadConfig();
+    EXPECT_EQ(GetConfigInt("WindowState", -1), 2);
+    EXPECT_EQ(GetConfigInt("WindowWidth", 0), 760); // the bounds it is restored to
+}
+
 TEST_F(MainWindowTest, RendersToAPicture) {
     CopyExampleSite();
     window->OpenProject(Path("site.zmp"));
