@@ -128,10 +128,11 @@ def inner(built, example, png, shot):
                 if second.returncode != 0:
                     raise SystemExit("the second copy ended with %d: %s"
                                      % (second.returncode, second.stdout + second.stderr))
-                wait_for("the handed-over file", lambda: subprocess.run(
-                    ["xdotool", "getwindowname", win], capture_output=True,
-                    text=True).stdout.strip() == "style.css")
-                shown = subprocess.run(["xdotool", "getwindowgeometry", win],
+                # The main window's title names the active document.
+                main = wait_for("the handed-over file", lambda: subprocess.run(
+                    ["xdotool", "search", "--onlyvisible", "--name", "^style\\.css$"],
+                    capture_output=True, text=True).stdout.split())[0]
+                shown = subprocess.run(["xdotool", "getwindowgeometry", main],
                                        capture_output=True, text=True).stdout
                 if "1024x" not in shown:
                     raise SystemExit("the window lost its maximised state: " + shown)
