@@ -27,9 +27,11 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <atomic>
 #include <filesystem>
@@ -679,6 +681,76 @@ TEST_F(MainWindowTest, TheWindowComesBackWithItsBoundsAndState) {
     LoadConfig();
     EXPECT_EQ(GetConfigInt("WindowState", -1), 2);
     EXPECT_EQ(GetConfigInt("WindowWidth", 0), 760); // the bounds it is restored to
+}
+
+TEST_F(MainWindowTest, CancelStopsARunningMakeAfterTheQuestion) {
+    CopyExampleSite();
+    site.Write("news.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\n F  S x=1\n</SCRIPT>\n");
+    window->OpenProject(Path("site.zmp"));
+    ui.yes = true; // "stop the running operation?"
+    bool pressed = false;
+    auto* timer = new QTimer(window.get());
+    QObject::connect(timer, &QTimer::timeout, window.get(), [&] {
+        TFCompile* dialog = window->CompileDialog();
+        if (!dialog->isVisible())
+            return;
+        if (!pressed && dialog->LabelText().contains("news.zmt")) {
+            QTest::keyClick(dialog->findChild<QPushButton*>("BtnCancel"), Qt::Key_Space);
+            pressed = true;
+        } else if (pressed && dialog->ButtonText() == "Ok") {
+            dialogText = dialog->LabelText();
+            dialogBold = dialog->LabelIsBold();
+            dialog->PressButton();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+    EXPECT_FALSE(window->Make(false));
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0], Mes(9).ToStdString());
+    EXPECT_TRUE(dialogBold);
+    // The press is seen inside the engine, which stops with its own cancel
+    // error at the place it reached.
+    EXPECT_TRUE(dialogText.startsWith(ToQString(Mes(65))) ||
+                dialogText.startsWith(ToQString(Mes(100012))))
+        << dialogText.toStdString();
+    EXPECT_TRUE(dialogText.contains("news.zmt")) << dialogText.toStdString();
+}
+
+TEST_F(MainWindowTest, EscDuringARunAsksWhetherToStopIt) {
+    ui.yes = true;
+    EXPECT_FALSE(ui.PollBreak()); // a run polls
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(ui.PollBreak());
+    EXPECT_EQ(ui.questions.size(), 1u);
+    EXPECT_FALSE(ui.PollBreak()); // the press was taken
+}
+
+TEST_F(MainWindowTest, CommandGroupsFollowTheActiveDocumentsKind) {
+    site.Write("a.txt", "x");
+    site.Write("b.html", "<p>x</p>");
+    EXPECT_FALSE(window->Action("MlMBold")->isEnabled());
+    EXPECT_FALSE(window->Action("MlMSelectAll")->isEnabled());
+    Open("a.txt");
+    EXPECT_FALSE(window->Action("MlMBold")->isEnabled());
+    EXPECT_TRUE(window->Action("MlMInsColor")->isEnabled());
+    EXPECT_TRUE(window->Action("MlMSelectAll")->isEnabled());
+    Open("b.html");
+    EXPECT_TRUE(window->Action("MlMBold")->isEnabled());
+    window->ActiveDocument()->Editor->SelectAll();
+    window->Action("MlMBold")->trigger();
+    EXPECT_EQ(window->ActiveDocument()->Editor->Text(), "<B><P>x</P></B>");
+    // The status bar's button and the menu item switch word wrap alike.
+    QToolButton* wrap = window->findChild<QToolButton*>("BtnWordWrap");
+    ASSERT_NE(wrap, nullptr);
+    const bool before = window->ActiveDocument()->Editor->GetWordWrap();
+    EXPECT_EQ(wrap->isChecked(), before);
+    wrap->click();
+    EXPECT_EQ(window->ActiveDocument()->Editor->GetWordWrap(), !before);
+    EXPECT_EQ(window->Action("MlMWordWrap")->isChecked(), !before);
+    window->Action("MlMWordWrap")->trigger();
+    EXPECT_EQ(window->ActiveDocument()->Editor->GetWordWrap(), before);
+    EXPECT_EQ(wrap->isChecked(), before);
 }
 
 TEST_F(MainWindowTest, RendersToAPicture) {
