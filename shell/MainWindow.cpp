@@ -1,8 +1,11 @@
 #include "shell/MainWindow.h"
 
+#include "Version.h"
 #include "editor/DictionaryInstall.h"
 #include "editor/TagCase.h"
+#include "editor/Vocabulary.h"
 #include "editor/ui/HTMLEdit.h"
+#include "editor/ui/LBar.h"
 #include "editor/ui/LEdit.h"
 #include "editor/ui/VocabularyNotifier.h"
 #include "engine/Engine.h"
@@ -137,6 +140,11 @@ TFormMain::TFormMain(FlushTimer* tables, QWidget* parent) : QMainWindow(parent),
     FPanelTool->setObjectName("PanelTool");
     FPanelTool->setFixedHeight(27);
     layout->addWidget(FPanelTool);
+    // The tag bar shows the tag panel's groups.
+    FTagBar = new TLBar(central);
+    FTagBar->setObjectName("LBar");
+    FTagBar->SetAutosize(true);
+    layout->addWidget(FTagBar);
     FSplitter = new QSplitter(Qt::Vertical, central);
     FSplitter->setObjectName("SplitterMes");
     FTabs = new QTabWidget(FSplitter);
@@ -534,6 +542,11 @@ void TFormMain::CreateMenus() {
     FTextMenu->addSeparator();
     FTextMenu->addAction(Action("MlMSave"));
     FTextMenu->addAction(Action("MlMClose"));
+    FAddWordSeparator = FTextMenu->addSeparator();
+    FAddWordSeparator->setObjectName("AddInVocR");
+    FAddWord = AddAction(FTextMenu, "AddInVoc", {}, [this] { AddWordToVocabulary(); });
+    FAddWordSeparator->setVisible(false);
+    FAddWord->setVisible(false);
     QAction* next = AddAction(nullptr, "MlMGotoNext", QKeySequence(Qt::ALT | Qt::Key_F8),
                               [this] { GoToResult(FResults->currentRow() + 1); });
     QAction* previous = AddAction(nullptr, "MlMGotoPrev", QKeySequence(Qt::ALT | Qt::Key_F7),
@@ -763,6 +776,12 @@ void TFormMain::SetTitle(const LString& name) {
 }
 
 void TFormMain::ShowTextMenu(const QPoint& globalPosition) {
+    // The spelling items when the checker offered a word under the press.
+    const LString word = THTMLEdit::WordToAdd();
+    FAddWordSeparator->setVisible(!word.IsEmpty());
+    FAddWord->setVisible(!word.IsEmpty());
+    if (!word.IsEmpty())
+        FAddWord->setText(ToQString(FormatMes(75, word)));
     FTextMenu->popup(globalPosition);
 }
 
@@ -1300,18 +1319,36 @@ void TFormMain::CommandDictionary() {
 void TFormMain::ShowAbout() {
     QDialog about(this);
     about.setObjectName("TFAbout");
-    about.setWindowTitle(Text("MlMHAbout").remove(QLatin1Char('&')));
+    about.setWindowTitle(Text("MlMHAbout").remove(QLatin1Char('&')).remove(QLatin1String("...")));
     auto* layout = new QVBoxLayout(&about);
-    auto* name = new QLabel(QStringLiteral("<b>Zimra</b>"), &about);
+    auto* name = new QLabel(QStringLiteral("Zimra"), &about);
     name->setObjectName("LblProduct");
+    QFont bold = name->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.5);
+    name->setFont(bold);
     layout->addWidget(name);
-    auto* version = new QLabel(ToQString(LString("Version ") + VersionText()), &about);
+    auto* version = new QLabel(
+        ToQString(LString("Version ") + VersionText() + " (build " + LString(Version::Build) + ")"),
+        &about);
     version->setObjectName("LblVersion");
     layout->addWidget(version);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
     connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
     layout->addWidget(buttons);
     about.exec();
+}
+
+void TFormMain::AddWordToVocabulary() {
+    const LString word = THTMLEdit::WordToAdd();
+    if (word.IsEmpty())
+        return;
+    if (VocAdd(word.View()))
+        VocSave();
+    THTMLEdit::WordToAdd() = LString();
+    for (int i = 0; i < DocumentCount(); ++i)
+        if (auto* html = qobject_cast<THTMLEdit*>(Document(i)->Editor))
+            html->HL_Rebuild();
 }
 
 // ------------------------------------------------------------- start-up

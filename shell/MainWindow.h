@@ -23,6 +23,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TFCompile;
+class TLBar;
 class TLEdit;
 class TVocabularyNotifier;
 
@@ -142,6 +143,7 @@ private:
     void CommandInsertColor();
     void CommandDictionary();
     void ShowAbout();
+    void AddWordToVocabulary();
     void CloseTabOnly(MText* document);
     void UpdateDocumentTitle();
     bool StoreProjectDocuments();
@@ -155,6 +157,9 @@ private:
     QWidget* FPanelTool = nullptr;
     QMenu* FFileMenu = nullptr;
     QMenu* FTextMenu = nullptr;
+    QAction* FAddWordSeparator = nullptr;
+    QAction* FAddWord = nullptr;
+    TLBar* FTagBar = nullptr;
     QAction* FReopenBegin = nullptr;
     QAction* FReopenEnd = nullptr;
     std::vector<QAction*> FReopenItems;

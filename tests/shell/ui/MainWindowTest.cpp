@@ -5,6 +5,7 @@
 #include "editor/ui/HTMLEdit.h"
 #include "editor/ui/LEdit.h"
 #include "engine/Engine.h"
+#include "engine/FlushTimer.h"
 #include "engine/TableRegistry.h"
 #include "platform/CodePage.h"
 #include "platform/FileOps.h"
@@ -25,6 +26,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -751,6 +753,38 @@ TEST_F(MainWindowTest, CommandGroupsFollowTheActiveDocumentsKind) {
     window->Action("MlMWordWrap")->trigger();
     EXPECT_EQ(window->ActiveDocument()->Editor->GetWordWrap(), before);
     EXPECT_EQ(wrap->isChecked(), before);
+}
+
+TEST_F(MainWindowTest, AQTimerDrivesTheTableSaveTimer) {
+    FlushTimer tables(Engine::TableFiles());
+    TFormMain other(&tables);
+    auto* timer = other.findChild<QTimer*>("FlushTimer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), FlushTimer::IntervalMs);
+    // A table the macro code changed is written by the next tick.
+    Engine::RunLine("S ^T(1)=\"one\"");
+    const std::string table = site.Read("T.^");
+    EXPECT_TRUE(table.empty()) << "saved before the tick";
+    timer->setInterval(1); // the next tick now
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return site.Read("T.^").find("one") != std::string::npos; }, 5000));
+}
+
+TEST_F(MainWindowTest, TheTextMenuOffersTheWordTheSpellingCheckerMarked) {
+    site.Write("a.html", "<p>x</p>");
+    Open("a.html");
+    THTMLEdit::WordToAdd() = "zimrish";
+    window->ShowTextMenu(QPoint(10, 10));
+    QAction* add = window->Action("AddInVoc");
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(add->text().toStdString(), "Add \"zimrish\" to the vocabulary");
+    THTMLEdit::WordToAdd() = LString();
+    window->findChild<QMenu*>("PopupText")->hide();
+    window->ShowTextMenu(QPoint(10, 10));
+    EXPECT_FALSE(add->isVisible());
+    window->findChild<QMenu*>("PopupText")->hide();
 }
 
 TEST_F(MainWindowTest, RendersToAPicture) {
