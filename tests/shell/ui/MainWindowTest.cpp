@@ -787,6 +787,18 @@ TEST_F(MainWindowTest, TheTextMenuOffersTheWordTheSpellingCheckerMarked) {
     window->findChild<QMenu*>("PopupText")->hide();
 }
 
+TEST_F(MainWindowTest, TheLibrarysEditModuleOpensFilesOfTheKindsItHasLabelsFor) {
+    program.Write("LIB/%edit.rm", "GIF(path): W \"edit \",path Q\r\n");
+    site.Write("photo.gif", "GIF89a");
+    site.Write("photo.png", std::string("\x89PNG\0", 5));
+    window->OpenAny(Path("photo.gif"));
+    EXPECT_EQ(ui.ConsoleText(), "edit " + Path("photo.gif"));
+    EXPECT_TRUE(ui.opened.empty());
+    window->OpenAny(Path("photo.png")); // no label: the desktop's program
+    ASSERT_EQ(ui.opened.size(), 1u);
+    EXPECT_EQ(ui.opened[0].toLocalFile().toStdString(), site.Native("photo.png"));
+}
+
 TEST_F(MainWindowTest, RendersToAPicture) {
     CopyExampleSite();
     window->OpenProject(Path("site.zmp"));
