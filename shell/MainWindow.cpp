@@ -436,7 +436,6 @@ void TFormMain::CreateMenus() {
         AddAction(project, "MlMPCompile", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F9),
                   [this] { CompileActive(); });
     FProjectActions.insert(FProjectActions.end(), {make, build, compile});
-    FEngineActions.insert(FEngineActions.end(), {make, build, compile});
     project->addSeparator();
     FProjectActions.push_back(AddAction(project, "MlMPList", QKeySequence(Qt::Key_F5), nullptr));
     FViewActions.push_back(AddAction(project, "MlMPView", QKeySequence(Qt::Key_F9), nullptr));
@@ -860,11 +859,19 @@ void TFormMain::OpenAny(const LString& path) {
     const LString extension = LString(platform::ExtractName(path).View().substr(
                                           platform::ExtractName(path).View().rfind('.') + 1))
                                   .UpperCase();
-    if (platform::Exists(Engine::ModuleFilePath("%edit"))) {
+    // While a run holds the engine, the desktop's program opens the file.
+    if (!FEngineBusy && platform::Exists(Engine::ModuleFilePath("%edit"))) {
         TCode& module = Engine::GetModule("%edit");
         if (module.FindLabel(extension.View())) {
-            Engine::ResetScopes();
-            Engine::Run(module, extension, {path}, [] { return Ui().PollBreak(); });
+            SetEngineBusy(true);
+            try {
+                Engine::ResetScopes();
+                Engine::Run(module, extension, {path}, [] { return Ui().PollBreak(); });
+            } catch (...) {
+                SetEngineBusy(false);
+                throw;
+            }
+            SetEngineBusy(false);
             return;
         }
     }
@@ -1001,6 +1008,8 @@ bool TFormMain::CloseAll() {
 }
 
 bool TFormMain::CloseProject() {
+    if (FEngineBusy)
+        return false;
     TProject* project = CurrentProject();
     if (project) {
         bool anyModified = project->IsModified();
@@ -1064,9 +1073,7 @@ void TFormMain::OpenProject(const LString& path) {
 }
 
 void TFormMain::ProjectCommandsEnabled(bool enabled) {
-    SetEnabled(FProjectActions, enabled);
-    if (FEngineBusy)
-        SetEnabled(FEngineActions, false);
+    SetEnabled(FProjectActions, enabled && !FEngineBusy);
 }
 
 void TFormMain::ApplyTabSize() {
@@ -1230,8 +1237,8 @@ TFCompile* TFormMain::CompileDialog() {
 
 void TFormMain::SetEngineBusy(bool busy) {
     FEngineBusy = busy;
-    for (QAction* action : FEngineActions)
-        action->setEnabled(!busy && CurrentProject());
+    // The project may not close or move under a run.
+    SetEnabled(FProjectActions, !busy && CurrentProject());
     if (!busy && FModulesStale) {
         FModulesStale = false;
         Engine::ClearModules();

@@ -166,7 +166,6 @@ private:
     std::map<std::string, QAction*> FActions;
     std::vector<QToolBar*> FToolBars;
     std::vector<QAction*> FProjectActions;
-    std::vector<QAction*> FEngineActions;
     std::vector<QAction*> FFormatActions;
     std::vector<QAction*> FInsertActions;
     std::vector<QAction*> FEditorActions;

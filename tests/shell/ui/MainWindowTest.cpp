@@ -499,7 +499,8 @@ TEST_F(MainWindowTest, TheEngineIsNotEnteredAgainWhileAMakeRuns) {
         if (dialog->isVisible() && dialog->ButtonText() == "Ok") {
             busyDuringRun = window->EngineBusy();
             makeDisabled = !window->Action("MlMPMake")->isEnabled();
-            refusedAgain = !window->Make(true);
+            refusedAgain = !window->Make(true) && !window->CloseProject() &&
+                           !window->Action("MlMCloseProject")->isEnabled();
             Type(layout, " "); // a module edited while the run holds the engine
             dialog->PressButton();
             timer->deleteLater();
