@@ -171,7 +171,6 @@ TFormMain::TFormMain(FlushTimer* tables, QWidget* parent) : QMainWindow(parent),
         if (QIcon::fromTheme(QStringLiteral("document-open")).isNull())
             QIcon::setThemeName(QStringLiteral("Tango"));
     }
-    CreateActions();
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();
@@ -190,7 +189,6 @@ TFormMain::TFormMain(FlushTimer* tables, QWidget* parent) : QMainWindow(parent),
         if (s == Qt::ApplicationActive)
             CheckDocumentsChanged();
     });
-    qApp->installEventFilter(this);
 
     FVocabulary = new TVocabularyNotifier(this);
     connect(FVocabulary, &TVocabularyNotifier::VocabularyLoaded, this, [this] {
@@ -232,9 +230,7 @@ TFormMain::TFormMain(FlushTimer* tables, QWidget* parent) : QMainWindow(parent),
     resize(GetConfigInt("WindowWidth", 640), GetConfigInt("WindowHeight", 480));
 }
 
-TFormMain::~TFormMain() {
-    qApp->removeEventFilter(this);
-}
+TFormMain::~TFormMain() = default;
 
 // ---------------------------------------------------------------- commands
 
@@ -281,8 +277,6 @@ void TFormMain::Guarded(const std::function<void()>& command) {
         ErrorBox(LString(error.what()));
     }
 }
-
-void TFormMain::CreateActions() {}
 
 void TFormMain::CreateMenus() {
     auto editor = [this](void (editor::EditorCore::*operation)()) {
@@ -340,12 +334,10 @@ void TFormMain::CreateMenus() {
     AddAction(file, "MlMExit", QKeySequence(Qt::ALT | Qt::Key_X), [this] { close(); });
 
     QMenu* edit = submenu(nullptr, "MlMEdit");
-    QAction* undo = AddAction(edit, "MlMUndo", QKeySequence(Qt::CTRL | Qt::Key_Z),
-                              editor(&editor::EditorCore::Undo));
-    QAction* redo = AddAction(edit, "MlMRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                              editor(&editor::EditorCore::Redo));
-    (void)undo;
-    (void)redo;
+    AddAction(edit, "MlMUndo", QKeySequence(Qt::CTRL | Qt::Key_Z),
+              editor(&editor::EditorCore::Undo));
+    AddAction(edit, "MlMRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+              editor(&editor::EditorCore::Redo));
     edit->addSeparator();
     FSelectionActions.push_back(AddAction(edit, "MlMCut", QKeySequence(Qt::CTRL | Qt::Key_X),
                                           editor(&editor::EditorCore::CutToClipboard)));
@@ -417,15 +409,11 @@ void TFormMain::CreateMenus() {
     QMenu* align = submenu(selection, "MlMAlign");
     const char* alignNames[] = {"MlMAlLeft", "MlMAlCenter", "MlMAlRight", "MlMAlJustify"};
     const Qt::Key alignKeys[] = {Qt::Key_L, Qt::Key_E, Qt::Key_T, Qt::Key_J};
-    for (int i = 0; i < 4; ++i) {
-        const char* values[] = {"LEFT", "CENTER", "RIGHT", "JUSTIFY"};
-        FFormatActions.push_back(AddAction(
-            align, alignNames[i], QKeySequence(Qt::CTRL | alignKeys[i]), [this, i, values] {
-                if (QAction* button = FAlignActions[static_cast<size_t>(i)])
-                    button->trigger();
-                (void)values;
-            }));
-    }
+    // The items press the alignment buttons.
+    for (int i = 0; i < 4; ++i)
+        FFormatActions.push_back(
+            AddAction(align, alignNames[i], QKeySequence(Qt::CTRL | alignKeys[i]),
+                      [this, i] { FAlignActions[static_cast<size_t>(i)]->trigger(); }));
 
     QMenu* project = submenu(nullptr, "MlMProject");
     QAction* make =
@@ -463,14 +451,13 @@ void TFormMain::CreateMenus() {
             SetConfigBool(key, on);
         });
     }
-    connect(all, &QAction::triggered, this, [this, bars](bool on) {
+    connect(all, &QAction::triggered, this, [this](bool on) {
         for (const BarKeys& keys : Bars) {
             if (QToolBar* bar = ToolBar(keys.name))
                 bar->setVisible(on && GetConfigBool(keys.visible, true));
             Action(keys.item)->setEnabled(on);
         }
         SetConfigBool("ControlBar", on);
-        (void)bars;
     });
     QAction* tagBar = AddAction(view, "MlMViewTagBar", {}, nullptr);
     tagBar->setCheckable(true);
@@ -1488,8 +1475,4 @@ void TFormMain::dropEvent(QDropEvent* event) {
             });
         }
     event->acceptProposedAction();
-}
-
-bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
-    return QMainWindow::eventFilter(watched, event);
 }
