@@ -1357,6 +1357,7 @@ void TFormMain::StartUpTick() {
     if (GetConfigInt("Tip", 0) < 1) {
         SetConfigInt("Tip", GetConfigInt("Tip", 0) + 1);
         Guarded([] { SaveConfig(); });
+        LayOutToolBarsInRows();
     }
     LString path, startFolder;
     SplitStartRequest(FStartRequest, path, startFolder);
@@ -1396,6 +1397,22 @@ void TFormMain::StartUpTick() {
     }
     ErrorBox(FormatMes(1, ShownNativePath(path)));
     close();
+}
+
+void TFormMain::LayOutToolBarsInRows() {
+    for (QToolBar* bar : FToolBars)
+        removeToolBarBreak(bar);
+    int left = 0;
+    for (QToolBar* bar : FToolBars) {
+        if (bar->isHidden())
+            continue;
+        const int width = bar->sizeHint().width();
+        if (left > 0 && left + width > this->width()) {
+            insertToolBarBreak(bar);
+            left = 0;
+        }
+        left += width;
+    }
 }
 
 void TFormMain::ShowAsConfigured() {

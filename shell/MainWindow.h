@@ -110,6 +110,9 @@ public:
     // Restores the bounds and bar layout kept in ZIMRA.cfg and shows the
     // window.
     void ShowAsConfigured();
+    // Places the shown tool bars in rows that fit the window's width (the
+    // first run does it).
+    void LayOutToolBarsInRows();
     // Writes window and tool-bar state into the configuration (SaveConfig).
     void StoreWindowState();
 

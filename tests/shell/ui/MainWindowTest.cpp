@@ -800,6 +800,36 @@ TEST_F(MainWindowTest, TheLibrarysEditModuleOpensFilesOfTheKindsItHasLabelsFor) 
     EXPECT_EQ(ui.opened[0].toLocalFile().toStdString(), site.Native("photo.png"));
 }
 
+TEST_F(MainWindowTest, TheFirstRunLaysTheToolBarsInRowsThatComeBackAfterARestart) {
+    window->showNormal();
+    window->setGeometry(10, 20, 760, 520);
+    QApplication::processEvents();
+    SetConfigInt("Tip", 0);
+    window->SetStartRequest(StartRequest(LString(), site.ProgramPath()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return GetConfigInt("Tip", 0) == 1; }, 5000));
+    QApplication::processEvents();
+    std::vector<QRect> places;
+    for (const char* name : {"ToolBarFile", "ToolBarEdit", "ToolBarProject", "ToolBarFont",
+                             "ToolBarInsert", "ToolBarAlign", "ToolBarTool"}) {
+        QToolBar* bar = window->ToolBar(name);
+        EXPECT_LE(bar->geometry().right(), window->width()) << name;
+        EXPECT_GE(bar->width(), bar->sizeHint().width()) << name; // nothing folded away
+        places.push_back(bar->geometry());
+    }
+    EXPECT_GT(places.back().top(), places.front().top()); // more than one row
+    window->StoreWindowState();
+    LoadConfig();
+    TFormMain again;
+    again.ShowAsConfigured();
+    QApplication::processEvents();
+    int i = 0;
+    for (const char* name : {"ToolBarFile", "ToolBarEdit", "ToolBarProject", "ToolBarFont",
+                             "ToolBarInsert", "ToolBarAlign", "ToolBarTool"})
+        EXPECT_EQ(again.ToolBar(name)->geometry().topLeft(),
+                  places[static_cast<size_t>(i++)].topLeft())
+            << name;
+}
+
 TEST_F(MainWindowTest, RendersToAPicture) {
     CopyExampleSite();
     window->OpenProject(Path("site.zmp"));
