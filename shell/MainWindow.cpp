@@ -271,6 +271,7 @@ void TFormMain::Guarded(const std::function<void()>& command) {
     try {
         command();
     } catch (const EProjectCancel&) {
+    } catch (const ESaveCancelled&) {
     } catch (const Exception& error) {
         ErrorBox(error.Message());
     } catch (const std::exception& error) {
@@ -1007,6 +1008,8 @@ bool TFormMain::CloseProject() {
             if (answer == MessageBoxFlags::IdYes) {
                 try {
                     StoreProjectDocuments();
+                } catch (const ESaveCancelled&) {
+                    return false;
                 } catch (const Exception& error) {
                     ErrorBox(error.Message());
                     return false;
@@ -1027,6 +1030,8 @@ bool TFormMain::CloseProject() {
         if (answer == MessageBoxFlags::IdYes) {
             try {
                 document->Save();
+            } catch (const ESaveCancelled&) {
+                return false;
             } catch (const Exception& error) {
                 ErrorBox(error.Message());
                 return false;

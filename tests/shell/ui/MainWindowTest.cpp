@@ -275,6 +275,7 @@ TEST_F(MainWindowTest, ASaveFailingAtAnyStepKeepsTheOldFileAndTheNextSaveWorks) 
     site.Write("doc.txt", "old");
     MText* document = Open("doc.txt");
     Type(document, "new ");
+    ui.yes = true; // the test puts the old file back between rounds
     int failAt = 1;
     for (;; ++failAt) {
         FailingFileOps failing(failAt);
@@ -342,6 +343,31 @@ TEST_F(MainWindowTest, AFileChangedOutsideIsAskedAboutOnceAndAVanishedOneKeepsIt
     EXPECT_TRUE(window->Action("MlMSaveAll")->isEnabled());
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(site.Read("a.txt"), "second");
+}
+
+TEST_F(MainWindowTest, AFileChangedOutsideIsOverwrittenOnlyAfterTheQuestion) {
+    site.Write("a.txt", "mine");
+    MText* document = Open("a.txt");
+    Type(document, "x");
+    platform::FileInfo info;
+    ASSERT_TRUE(platform::Stat(Path("a.txt"), info));
+    site.Write("a.txt", "theirs");
+    platform::SetWriteTime(Path("a.txt"), platform::FileTime{info.writeTime.seconds + 10, 0});
+    ui.yes = false;
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find(site.Native("a.txt")), std::string::npos) << ui.questions[0];
+    EXPECT_EQ(site.Read("a.txt"), "theirs");
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(ui.boxes.empty());
+    // Closing does not lose the text either.
+    ui.threeWay = MessageBoxFlags::IdYes;
+    EXPECT_THROW(window->CloseDocument(document), ESaveCancelled);
+    EXPECT_EQ(window->DocumentCount(), 1);
+    ui.yes = true;
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(site.Read("a.txt"), "xmine");
+    EXPECT_FALSE(document->IsModified());
 }
 
 TEST_F(MainWindowTest, AnUntitledDocumentIsNamedBySaveAsOrDiscarded) {
