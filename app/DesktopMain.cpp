@@ -14,6 +14,7 @@
 #include "shell/FileHelpers.h"
 #include "shell/MainWindow.h"
 #include "shell/MessageBoxes.h"
+#include "shell/Messages.h"
 #include "shell/QtUiHost.h"
 #include "shell/SingleInstance.h"
 #include "shell/SpecialFolders.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <string_view>
 
 namespace {
 
@@ -73,6 +75,12 @@ int RunDesktop(int& argc, char** argv) {
         ~UiReset() { SetUi(nullptr); }
     } uiReset;
 
+    // Setup and uninstall come with a later version.
+    const std::string_view mode = argc >= 2 ? std::string_view(argv[1]) : std::string_view();
+    if ((argc == 2 && mode == "/setup") || mode == "/uninstall") {
+        ErrorBox(MesName("NotAvailableYet"));
+        return 1;
+    }
     LString path;
     try {
         path = StartPathFromArgument(Argument(argc, argv), startFolder);
