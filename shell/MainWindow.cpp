@@ -91,6 +91,7 @@ constexpr IconName ThemeIcons[] = {
     {"MlMPViewLast", "go-previous"},
     {"MlMPMake", "system-run"},
     {"MlMPBuild", "view-refresh"},
+    {"MlMPCompile", "document-send"},
 };
 
 QIcon ThemeIcon(const char* action) {
@@ -564,6 +565,8 @@ void TFormMain::CreateToolBars() {
         {"ToolBarEdit", "MlMRedo", "HintRedo"},
         {"ToolBarProject", "MlMPList", "HintProjectWindow"},
         {"ToolBarProject", "MlMPMake", "HintMake"},
+        {"ToolBarProject", "MlMPBuild", "HintBuild"},
+        {"ToolBarProject", "MlMPCompile", "HintCompile"},
         {"ToolBarFont", "MlMBold", "HintBold"},
         {"ToolBarFont", "MlMItalic", "HintItalic"},
         {"ToolBarFont", "MlMUnderline", "HintUnderline"},
