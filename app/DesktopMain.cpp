@@ -14,6 +14,7 @@
 #include "common/FileHelpers.h"
 #include "shell/MainWindow.h"
 #include "common/MessageBoxes.h"
+#include "common/Messages.h"
 #include "shell/QtUiHost.h"
 #include "shell/SingleInstance.h"
 #include "common/SpecialFolders.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <string_view>
 
 namespace {
 
@@ -74,6 +76,12 @@ int ZimraRunDesktop(int* argcPointer, char** argv) {
         ~UiReset() { SetUi(nullptr); }
     } uiReset;
 
+    // Setup and uninstall come with a later version.
+    const std::string_view mode = argc >= 2 ? std::string_view(argv[1]) : std::string_view();
+    if ((argc == 2 && mode == "/setup") || mode == "/uninstall") {
+        ErrorBox(MesName("NotAvailableYet"));
+        return 1;
+    }
     LString path;
     try {
         path = StartPathFromArgument(Argument(argc, argv), startFolder);
@@ -104,8 +112,13 @@ int ZimraRunDesktop(int* argcPointer, char** argv) {
             } catch (const Exception& error) {
                 ErrorBox(error.Message());
             }
+            // Minimised and restored, so the desktop brings it to the front.
+            const bool maximized = window.isMaximized();
             window.showMinimized();
-            window.showNormal();
+            if (maximized)
+                window.showMaximized();
+            else
+                window.showNormal();
             window.raise();
             window.activateWindow();
             return opened;

@@ -1,8 +1,11 @@
 #include "shell/MainWindow.h"
 
+#include "Version.h"
 #include "editor/DictionaryInstall.h"
 #include "html/TagCase.h"
+#include "editor/Vocabulary.h"
 #include "editor/ui/HTMLEdit.h"
+#include "editor/ui/LBar.h"
 #include "editor/ui/LEdit.h"
 #include "editor/ui/VocabularyNotifier.h"
 #include "engine/Engine.h"
@@ -88,6 +91,7 @@ constexpr IconName ThemeIcons[] = {
     {"MlMPViewLast", "go-previous"},
     {"MlMPMake", "system-run"},
     {"MlMPBuild", "view-refresh"},
+    {"MlMPCompile", "document-send"},
 };
 
 QIcon ThemeIcon(const char* action) {
@@ -137,6 +141,11 @@ TFormMain::TFormMain(FlushTimer* tables, QWidget* parent) : QMainWindow(parent),
     FPanelTool->setObjectName("PanelTool");
     FPanelTool->setFixedHeight(27);
     layout->addWidget(FPanelTool);
+    // The tag bar shows the tag panel's groups.
+    FTagBar = new TLBar(central);
+    FTagBar->setObjectName("LBar");
+    FTagBar->SetAutosize(true);
+    layout->addWidget(FTagBar);
     FSplitter = new QSplitter(Qt::Vertical, central);
     FSplitter->setObjectName("SplitterMes");
     FTabs = new QTabWidget(FSplitter);
@@ -163,7 +172,6 @@ TFormMain::TFormMain(FlushTimer* tables, QWidget* parent) : QMainWindow(parent),
         if (QIcon::fromTheme(QStringLiteral("document-open")).isNull())
             QIcon::setThemeName(QStringLiteral("Tango"));
     }
-    CreateActions();
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();
@@ -182,7 +190,6 @@ TFormMain::TFormMain(FlushTimer* tables, QWidget* parent) : QMainWindow(parent),
         if (s == Qt::ApplicationActive)
             CheckDocumentsChanged();
     });
-    qApp->installEventFilter(this);
 
     FVocabulary = new TVocabularyNotifier(this);
     connect(FVocabulary, &TVocabularyNotifier::VocabularyLoaded, this, [this] {
@@ -224,9 +231,7 @@ TFormMain::TFormMain(FlushTimer* tables, QWidget* parent) : QMainWindow(parent),
     resize(GetConfigInt("WindowWidth", 640), GetConfigInt("WindowHeight", 480));
 }
 
-TFormMain::~TFormMain() {
-    qApp->removeEventFilter(this);
-}
+TFormMain::~TFormMain() = default;
 
 // ---------------------------------------------------------------- commands
 
@@ -267,14 +272,13 @@ void TFormMain::Guarded(const std::function<void()>& command) {
     try {
         command();
     } catch (const EProjectCancel&) {
+    } catch (const ESaveCancelled&) {
     } catch (const Exception& error) {
         ErrorBox(error.Message());
     } catch (const std::exception& error) {
         ErrorBox(LString(error.what()));
     }
 }
-
-void TFormMain::CreateActions() {}
 
 void TFormMain::CreateMenus() {
     auto editor = [this](void (editor::EditorCore::*operation)()) {
@@ -332,12 +336,10 @@ void TFormMain::CreateMenus() {
     AddAction(file, "MlMExit", QKeySequence(Qt::ALT | Qt::Key_X), [this] { close(); });
 
     QMenu* edit = submenu(nullptr, "MlMEdit");
-    QAction* undo = AddAction(edit, "MlMUndo", QKeySequence(Qt::CTRL | Qt::Key_Z),
-                              editor(&editor::EditorCore::Undo));
-    QAction* redo = AddAction(edit, "MlMRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                              editor(&editor::EditorCore::Redo));
-    (void)undo;
-    (void)redo;
+    AddAction(edit, "MlMUndo", QKeySequence(Qt::CTRL | Qt::Key_Z),
+              editor(&editor::EditorCore::Undo));
+    AddAction(edit, "MlMRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+              editor(&editor::EditorCore::Redo));
     edit->addSeparator();
     FSelectionActions.push_back(AddAction(edit, "MlMCut", QKeySequence(Qt::CTRL | Qt::Key_X),
                                           editor(&editor::EditorCore::CutToClipboard)));
@@ -409,15 +411,11 @@ void TFormMain::CreateMenus() {
     QMenu* align = submenu(selection, "MlMAlign");
     const char* alignNames[] = {"MlMAlLeft", "MlMAlCenter", "MlMAlRight", "MlMAlJustify"};
     const Qt::Key alignKeys[] = {Qt::Key_L, Qt::Key_E, Qt::Key_T, Qt::Key_J};
-    for (int i = 0; i < 4; ++i) {
-        const char* values[] = {"LEFT", "CENTER", "RIGHT", "JUSTIFY"};
-        FFormatActions.push_back(AddAction(
-            align, alignNames[i], QKeySequence(Qt::CTRL | alignKeys[i]), [this, i, values] {
-                if (QAction* button = FAlignActions[static_cast<size_t>(i)])
-                    button->trigger();
-                (void)values;
-            }));
-    }
+    // The items press the alignment buttons.
+    for (int i = 0; i < 4; ++i)
+        FFormatActions.push_back(
+            AddAction(align, alignNames[i], QKeySequence(Qt::CTRL | alignKeys[i]),
+                      [this, i] { FAlignActions[static_cast<size_t>(i)]->trigger(); }));
 
     QMenu* project = submenu(nullptr, "MlMProject");
     QAction* make =
@@ -428,7 +426,6 @@ void TFormMain::CreateMenus() {
         AddAction(project, "MlMPCompile", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F9),
                   [this] { CompileActive(); });
     FProjectActions.insert(FProjectActions.end(), {make, build, compile});
-    FEngineActions.insert(FEngineActions.end(), {make, build, compile});
     project->addSeparator();
     FProjectActions.push_back(AddAction(project, "MlMPList", QKeySequence(Qt::Key_F5), nullptr));
     FViewActions.push_back(AddAction(project, "MlMPView", QKeySequence(Qt::Key_F9), nullptr));
@@ -456,14 +453,13 @@ void TFormMain::CreateMenus() {
             SetConfigBool(key, on);
         });
     }
-    connect(all, &QAction::triggered, this, [this, bars](bool on) {
+    connect(all, &QAction::triggered, this, [this](bool on) {
         for (const BarKeys& keys : Bars) {
             if (QToolBar* bar = ToolBar(keys.name))
                 bar->setVisible(on && GetConfigBool(keys.visible, true));
             Action(keys.item)->setEnabled(on);
         }
         SetConfigBool("ControlBar", on);
-        (void)bars;
     });
     QAction* tagBar = AddAction(view, "MlMViewTagBar", {}, nullptr);
     tagBar->setCheckable(true);
@@ -534,6 +530,11 @@ void TFormMain::CreateMenus() {
     FTextMenu->addSeparator();
     FTextMenu->addAction(Action("MlMSave"));
     FTextMenu->addAction(Action("MlMClose"));
+    FAddWordSeparator = FTextMenu->addSeparator();
+    FAddWordSeparator->setObjectName("AddInVocR");
+    FAddWord = AddAction(FTextMenu, "AddInVoc", {}, [this] { AddWordToVocabulary(); });
+    FAddWordSeparator->setVisible(false);
+    FAddWord->setVisible(false);
     QAction* next = AddAction(nullptr, "MlMGotoNext", QKeySequence(Qt::ALT | Qt::Key_F8),
                               [this] { GoToResult(FResults->currentRow() + 1); });
     QAction* previous = AddAction(nullptr, "MlMGotoPrev", QKeySequence(Qt::ALT | Qt::Key_F7),
@@ -564,6 +565,8 @@ void TFormMain::CreateToolBars() {
         {"ToolBarEdit", "MlMRedo", "HintRedo"},
         {"ToolBarProject", "MlMPList", "HintProjectWindow"},
         {"ToolBarProject", "MlMPMake", "HintMake"},
+        {"ToolBarProject", "MlMPBuild", "HintBuild"},
+        {"ToolBarProject", "MlMPCompile", "HintCompile"},
         {"ToolBarFont", "MlMBold", "HintBold"},
         {"ToolBarFont", "MlMItalic", "HintItalic"},
         {"ToolBarFont", "MlMUnderline", "HintUnderline"},
@@ -763,6 +766,12 @@ void TFormMain::SetTitle(const LString& name) {
 }
 
 void TFormMain::ShowTextMenu(const QPoint& globalPosition) {
+    // The spelling items when the checker offered a word under the press.
+    const LString word = THTMLEdit::WordToAdd();
+    FAddWordSeparator->setVisible(!word.IsEmpty());
+    FAddWord->setVisible(!word.IsEmpty());
+    if (!word.IsEmpty())
+        FAddWord->setText(ToQString(FormatMes(75, word)));
     FTextMenu->popup(globalPosition);
 }
 
@@ -809,12 +818,20 @@ MText* TFormMain::FindDocument(const LString& path) const {
 }
 
 MText* TFormMain::OpenDocument(const LString& path) {
-    if (!IsUntitledRequest(path))
-        if (MText* open = FindDocument(path)) {
-            ActivateDocument(open);
-            return open;
-        }
-    return MText::Create(*this, path);
+    if (IsUntitledRequest(path))
+        return MText::Create(*this, path);
+    if (MText* open = FindDocument(path)) {
+        ActivateDocument(open);
+        return open;
+    }
+    // A file of the project folder goes by its project name.
+    LString name = path;
+    if (CurrentProject() && platform::IsAbsoluteProgramPath(path)) {
+        const LString relative = RelativePath(path, CurrentProject()->GetFolder());
+        if (!relative.View().starts_with("..") && !platform::IsAbsoluteProgramPath(relative))
+            name = relative;
+    }
+    return MText::Create(*this, name);
 }
 
 void TFormMain::OpenAny(const LString& path) {
@@ -833,11 +850,19 @@ void TFormMain::OpenAny(const LString& path) {
     const LString extension = LString(platform::ExtractName(path).View().substr(
                                           platform::ExtractName(path).View().rfind('.') + 1))
                                   .UpperCase();
-    if (platform::Exists(Engine::ModuleFilePath("%edit"))) {
+    // While a run holds the engine, the desktop's program opens the file.
+    if (!FEngineBusy && platform::Exists(Engine::ModuleFilePath("%edit"))) {
         TCode& module = Engine::GetModule("%edit");
         if (module.FindLabel(extension.View())) {
-            Engine::ResetScopes();
-            Engine::Run(module, extension, {path}, [] { return Ui().PollBreak(); });
+            SetEngineBusy(true);
+            try {
+                Engine::ResetScopes();
+                Engine::Run(module, extension, {path}, [] { return Ui().PollBreak(); });
+            } catch (...) {
+                SetEngineBusy(false);
+                throw;
+            }
+            SetEngineBusy(false);
             return;
         }
     }
@@ -974,6 +999,8 @@ bool TFormMain::CloseAll() {
 }
 
 bool TFormMain::CloseProject() {
+    if (FEngineBusy)
+        return false;
     TProject* project = CurrentProject();
     if (project) {
         bool anyModified = project->IsModified();
@@ -984,6 +1011,8 @@ bool TFormMain::CloseProject() {
             if (answer == MessageBoxFlags::IdYes) {
                 try {
                     StoreProjectDocuments();
+                } catch (const ESaveCancelled&) {
+                    return false;
                 } catch (const Exception& error) {
                     ErrorBox(error.Message());
                     return false;
@@ -1004,6 +1033,8 @@ bool TFormMain::CloseProject() {
         if (answer == MessageBoxFlags::IdYes) {
             try {
                 document->Save();
+            } catch (const ESaveCancelled&) {
+                return false;
             } catch (const Exception& error) {
                 ErrorBox(error.Message());
                 return false;
@@ -1037,9 +1068,7 @@ void TFormMain::OpenProject(const LString& path) {
 }
 
 void TFormMain::ProjectCommandsEnabled(bool enabled) {
-    SetEnabled(FProjectActions, enabled);
-    if (FEngineBusy)
-        SetEnabled(FEngineActions, false);
+    SetEnabled(FProjectActions, enabled && !FEngineBusy);
 }
 
 void TFormMain::ApplyTabSize() {
@@ -1203,8 +1232,8 @@ TFCompile* TFormMain::CompileDialog() {
 
 void TFormMain::SetEngineBusy(bool busy) {
     FEngineBusy = busy;
-    for (QAction* action : FEngineActions)
-        action->setEnabled(!busy && CurrentProject());
+    // The project may not close or move under a run.
+    SetEnabled(FProjectActions, !busy && CurrentProject());
     if (!busy && FModulesStale) {
         FModulesStale = false;
         Engine::ClearModules();
@@ -1292,18 +1321,36 @@ void TFormMain::CommandDictionary() {
 void TFormMain::ShowAbout() {
     QDialog about(this);
     about.setObjectName("TFAbout");
-    about.setWindowTitle(Text("MlMHAbout").remove(QLatin1Char('&')));
+    about.setWindowTitle(Text("MlMHAbout").remove(QLatin1Char('&')).remove(QLatin1String("...")));
     auto* layout = new QVBoxLayout(&about);
-    auto* name = new QLabel(QStringLiteral("<b>Zimra</b>"), &about);
+    auto* name = new QLabel(QStringLiteral("Zimra"), &about);
     name->setObjectName("LblProduct");
+    QFont bold = name->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.5);
+    name->setFont(bold);
     layout->addWidget(name);
-    auto* version = new QLabel(ToQString(LString("Version ") + VersionText()), &about);
+    auto* version = new QLabel(
+        ToQString(LString("Version ") + VersionText() + " (build " + LString(Version::Build) + ")"),
+        &about);
     version->setObjectName("LblVersion");
     layout->addWidget(version);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
     connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
     layout->addWidget(buttons);
     about.exec();
+}
+
+void TFormMain::AddWordToVocabulary() {
+    const LString word = THTMLEdit::WordToAdd();
+    if (word.IsEmpty())
+        return;
+    if (VocAdd(word.View()))
+        VocSave();
+    THTMLEdit::WordToAdd() = LString();
+    for (int i = 0; i < DocumentCount(); ++i)
+        if (auto* html = qobject_cast<THTMLEdit*>(Document(i)->Editor))
+            html->HL_Rebuild();
 }
 
 // ------------------------------------------------------------- start-up
@@ -1318,6 +1365,7 @@ void TFormMain::StartUpTick() {
     if (GetConfigInt("Tip", 0) < 1) {
         SetConfigInt("Tip", GetConfigInt("Tip", 0) + 1);
         Guarded([] { SaveConfig(); });
+        LayOutToolBarsInRows();
     }
     LString path, startFolder;
     SplitStartRequest(FStartRequest, path, startFolder);
@@ -1357,6 +1405,22 @@ void TFormMain::StartUpTick() {
     }
     ErrorBox(FormatMes(1, ShownNativePath(path)));
     close();
+}
+
+void TFormMain::LayOutToolBarsInRows() {
+    for (QToolBar* bar : FToolBars)
+        removeToolBarBreak(bar);
+    int left = 0;
+    for (QToolBar* bar : FToolBars) {
+        if (bar->isHidden())
+            continue;
+        const int width = bar->sizeHint().width();
+        if (left > 0 && left + width > this->width()) {
+            insertToolBarBreak(bar);
+            left = 0;
+        }
+        left += width;
+    }
 }
 
 void TFormMain::ShowAsConfigured() {
@@ -1436,8 +1500,4 @@ void TFormMain::dropEvent(QDropEvent* event) {
             });
         }
     event->acceptProposedAction();
-}
-
-bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
-    return QMainWindow::eventFilter(watched, event);
 }

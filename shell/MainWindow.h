@@ -23,6 +23,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TFCompile;
+class TLBar;
 class TLEdit;
 class TVocabularyNotifier;
 
@@ -109,6 +110,9 @@ public:
     // Restores the bounds and bar layout kept in ZIMRA.cfg and shows the
     // window.
     void ShowAsConfigured();
+    // Places the shown tool bars in rows that fit the window's width (the
+    // first run does it).
+    void LayOutToolBarsInRows();
     // Writes window and tool-bar state into the configuration (SaveConfig).
     void StoreWindowState();
 
@@ -119,10 +123,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CreateActions();
     void CreateMenus();
     void CreateToolBars();
     void CreateStatusBar();
@@ -142,6 +144,7 @@ private:
     void CommandInsertColor();
     void CommandDictionary();
     void ShowAbout();
+    void AddWordToVocabulary();
     void CloseTabOnly(MText* document);
     void UpdateDocumentTitle();
     bool StoreProjectDocuments();
@@ -155,13 +158,15 @@ private:
     QWidget* FPanelTool = nullptr;
     QMenu* FFileMenu = nullptr;
     QMenu* FTextMenu = nullptr;
+    QAction* FAddWordSeparator = nullptr;
+    QAction* FAddWord = nullptr;
+    TLBar* FTagBar = nullptr;
     QAction* FReopenBegin = nullptr;
     QAction* FReopenEnd = nullptr;
     std::vector<QAction*> FReopenItems;
     std::map<std::string, QAction*> FActions;
     std::vector<QToolBar*> FToolBars;
     std::vector<QAction*> FProjectActions;
-    std::vector<QAction*> FEngineActions;
     std::vector<QAction*> FFormatActions;
     std::vector<QAction*> FInsertActions;
     std::vector<QAction*> FEditorActions;

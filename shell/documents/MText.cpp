@@ -206,6 +206,12 @@ void MText::Save() {
     PrepareSave();
     const LString path = FullPath();
     CheckRegularFile(path);
+    if (FLoaded && !FileState.missing) {
+        DocumentFileState now = FileState;
+        if (CheckDocumentFile(path, now) == FileCheck::Changed &&
+            !Ui().AskYesNo(FormatMes(MesName("OverwriteChanged"), ShownNativePath(path)), false))
+            throw ESaveCancelled();
+    }
     const platform::FileTime time = Editor->SaveToFile(path, platform::Backup::Keep);
     FileState.known = time;
     FileState.missing = false;

@@ -13,6 +13,13 @@
 class TFormMain;
 class TLEdit;
 
+// The user chose not to overwrite a file changed by another program; the
+// command that saved ends quietly.
+class ESaveCancelled : public Exception {
+public:
+    ESaveCancelled() : Exception(LString()) {}
+};
+
 // One open document: a tab page of the main window holding one editor.
 // FileName is the name the application uses (relative to the project
 // folder, absolute, or "%name" for the library folder); the file is read
@@ -52,6 +59,8 @@ public:
     LString FullPath() const { return DocumentPath(FileName); }
     bool IsModified() const;
     // Writes the file; raises on failure (the old file stays as it was).
+    // A file another program changed since it was loaded is overwritten only
+    // after a Yes to the question (else ESaveCancelled).
     void Save();
     // Asks for a name and saves; false when cancelled.
     bool SaveAs();

@@ -123,6 +123,20 @@ def inner(built, example, png, shot):
                         open(os.path.join(site, "img", "logo.png"), "rb") as g:
                     if f.read() != g.read():
                         raise SystemExit("the copied image differs")
+                # A second copy hands a file to this one and ends at once.
+                second = subprocess.run([zimra, "style.css"], cwd=site, env=env,
+                                        capture_output=True, text=True, timeout=20)
+                if second.returncode != 0:
+                    raise SystemExit("the second copy ended with %d: %s"
+                                     % (second.returncode, second.stdout + second.stderr))
+                # The main window's title names the active document.
+                main = wait_for("the handed-over file", lambda: subprocess.run(
+                    ["xdotool", "search", "--onlyvisible", "--name", "^style\\.css$"],
+                    capture_output=True, text=True).stdout.split())[0]
+                shown = subprocess.run(["xdotool", "getwindowgeometry", main],
+                                       capture_output=True, text=True).stdout
+                if "1024x" not in shown:
+                    raise SystemExit("the window lost its maximised state: " + shown)
                 key(win, "alt+x")
                 program.wait(timeout=10)
             finally:

@@ -5,6 +5,7 @@
 #include "editor/ui/HTMLEdit.h"
 #include "editor/ui/LEdit.h"
 #include "engine/Engine.h"
+#include "engine/FlushTimer.h"
 #include "engine/TableRegistry.h"
 #include "base/CodePage.h"
 #include "platform/FileOps.h"
@@ -25,11 +26,14 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <atomic>
 #include <filesystem>
@@ -271,6 +275,7 @@ TEST_F(MainWindowTest, ASaveFailingAtAnyStepKeepsTheOldFileAndTheNextSaveWorks) 
     site.Write("doc.txt", "old");
     MText* document = Open("doc.txt");
     Type(document, "new ");
+    ui.yes = true; // the test puts the old file back between rounds
     int failAt = 1;
     for (;; ++failAt) {
         FailingFileOps failing(failAt);
@@ -338,6 +343,31 @@ TEST_F(MainWindowTest, AFileChangedOutsideIsAskedAboutOnceAndAVanishedOneKeepsIt
     EXPECT_TRUE(window->Action("MlMSaveAll")->isEnabled());
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(site.Read("a.txt"), "second");
+}
+
+TEST_F(MainWindowTest, AFileChangedOutsideIsOverwrittenOnlyAfterTheQuestion) {
+    site.Write("a.txt", "mine");
+    MText* document = Open("a.txt");
+    Type(document, "x");
+    platform::FileInfo info;
+    ASSERT_TRUE(platform::Stat(Path("a.txt"), info));
+    site.Write("a.txt", "theirs");
+    platform::SetWriteTime(Path("a.txt"), platform::FileTime{info.writeTime.seconds + 10, 0});
+    ui.yes = false;
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find(site.Native("a.txt")), std::string::npos) << ui.questions[0];
+    EXPECT_EQ(site.Read("a.txt"), "theirs");
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(ui.boxes.empty());
+    // Closing does not lose the text either.
+    ui.threeWay = MessageBoxFlags::IdYes;
+    EXPECT_THROW(window->CloseDocument(document), ESaveCancelled);
+    EXPECT_EQ(window->DocumentCount(), 1);
+    ui.yes = true;
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(site.Read("a.txt"), "xmine");
+    EXPECT_FALSE(document->IsModified());
 }
 
 TEST_F(MainWindowTest, AnUntitledDocumentIsNamedBySaveAsOrDiscarded) {
@@ -495,7 +525,8 @@ TEST_F(MainWindowTest, TheEngineIsNotEnteredAgainWhileAMakeRuns) {
         if (dialog->isVisible() && dialog->ButtonText() == "Ok") {
             busyDuringRun = window->EngineBusy();
             makeDisabled = !window->Action("MlMPMake")->isEnabled();
-            refusedAgain = !window->Make(true);
+            refusedAgain = !window->Make(true) && !window->CloseProject() &&
+                           !window->Action("MlMCloseProject")->isEnabled();
             Type(layout, " "); // a module edited while the run holds the engine
             dialog->PressButton();
             timer->deleteLater();
@@ -623,6 +654,206 @@ TEST_F(MainWindowTest, BothMessageFilesNameEveryCommandAndHint) {
             EXPECT_NE(lines.View().find("\n" + std::string(key) + "="), std::string_view::npos)
                 << file << " " << key;
     }
+}
+
+TEST_F(MainWindowTest, ClosingTheProjectWithNoDiscardsItsDocumentsButAsksForOthers) {
+    CopyExampleSite();
+    site.Write("outside.txt", "o");
+    window->OpenProject(Path("site.zmp"));
+    MText* about = window->OpenDocument("about.zmt");
+    Type(about, "lost ");
+    Type(window->OpenDocument(Path("outside.txt")), "kept ");
+    ui.threeWay = MessageBoxFlags::IdNo; // to the project, then to outside.txt
+    const std::string before = site.Read("about.zmt");
+    EXPECT_TRUE(window->CloseProject());
+    ASSERT_EQ(ui.questions.size(), 2u);
+    EXPECT_NE(ui.questions[0].find("site"), std::string::npos) << ui.questions[0];
+    EXPECT_NE(ui.questions[1].find("outside.txt"), std::string::npos) << ui.questions[1];
+    EXPECT_EQ(site.Read("about.zmt"), before);
+    EXPECT_EQ(site.Read("outside.txt"), "o");
+    EXPECT_EQ(window->DocumentCount(), 0);
+    EXPECT_EQ(CurrentProject(), nullptr);
+    EXPECT_FALSE(window->Action("MlMPMake")->isEnabled());
+}
+
+TEST_F(MainWindowTest, SaveAsReopensTheFileInTheClassOfItsNewName) {
+    site.Write("a.txt", "<p>a</p>");
+    Open("a.txt");
+    ui.saveAnswer = Path("b.html");
+    window->Action("MlMSaveAs")->setEnabled(true);
+    window->Action("MlMSaveAs")->trigger();
+    ASSERT_EQ(window->DocumentCount(), 1);
+    EXPECT_EQ(window->ActiveDocument()->Kind(), DocumentKind::Html);
+    EXPECT_EQ(site.Read("b.html"), "<p>a</p>");
+    ASSERT_EQ(ui.saveRequests.size(), 1u);
+    EXPECT_EQ(ui.saveRequests[0].proposedName, "a.txt");
+    EXPECT_EQ(window->Reopen().ItemFor(1), Path("b.html"));
+}
+
+TEST_F(MainWindowTest, TheWindowComesBackWithItsBoundsAndState) {
+    window->showNormal();
+    window->setGeometry(10, 20, 760, 520);
+    QApplication::processEvents();
+    window->StoreWindowState();
+    LoadConfig();
+    EXPECT_EQ(GetConfigInt("WindowWidth", 0), 760);
+    EXPECT_EQ(GetConfigInt("WindowHeight", 0), 520);
+    EXPECT_EQ(GetConfigInt("WindowState", -1), 0);
+    TFormMain again;
+    again.ShowAsConfigured();
+    QApplication::processEvents();
+    EXPECT_EQ(again.geometry().size(), QSize(760, 520));
+    EXPECT_FALSE(again.isMaximized());
+    again.showMaximized();
+    QApplication::processEvents();
+    again.StoreWindowState();
+    LoadConfig();
+    EXPECT_EQ(GetConfigInt("WindowState", -1), 2);
+    EXPECT_EQ(GetConfigInt("WindowWidth", 0), 760); // the bounds it is restored to
+}
+
+TEST_F(MainWindowTest, CancelStopsARunningMakeAfterTheQuestion) {
+    CopyExampleSite();
+    site.Write("news.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\n F  S x=1\n</SCRIPT>\n");
+    window->OpenProject(Path("site.zmp"));
+    ui.yes = true; // "stop the running operation?"
+    bool pressed = false;
+    auto* timer = new QTimer(window.get());
+    QObject::connect(timer, &QTimer::timeout, window.get(), [&] {
+        TFCompile* dialog = window->CompileDialog();
+        if (!dialog->isVisible())
+            return;
+        if (!pressed && dialog->LabelText().contains("news.zmt")) {
+            QTest::keyClick(dialog->findChild<QPushButton*>("BtnCancel"), Qt::Key_Space);
+            pressed = true;
+        } else if (pressed && dialog->ButtonText() == "Ok") {
+            dialogText = dialog->LabelText();
+            dialogBold = dialog->LabelIsBold();
+            dialog->PressButton();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+    EXPECT_FALSE(window->Make(false));
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0], Mes(9).ToStdString());
+    EXPECT_TRUE(dialogBold);
+    // The press is seen inside the engine, which stops with its own cancel
+    // error at the place it reached.
+    EXPECT_TRUE(dialogText.startsWith(ToQString(Mes(65))) ||
+                dialogText.startsWith(ToQString(Mes(100012))))
+        << dialogText.toStdString();
+    EXPECT_TRUE(dialogText.contains("news.zmt")) << dialogText.toStdString();
+}
+
+TEST_F(MainWindowTest, EscDuringARunAsksWhetherToStopIt) {
+    ui.yes = true;
+    EXPECT_FALSE(ui.PollBreak()); // a run polls
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(ui.PollBreak());
+    EXPECT_EQ(ui.questions.size(), 1u);
+    EXPECT_FALSE(ui.PollBreak()); // the press was taken
+}
+
+TEST_F(MainWindowTest, CommandGroupsFollowTheActiveDocumentsKind) {
+    site.Write("a.txt", "x");
+    site.Write("b.html", "<p>x</p>");
+    EXPECT_FALSE(window->Action("MlMBold")->isEnabled());
+    EXPECT_FALSE(window->Action("MlMSelectAll")->isEnabled());
+    Open("a.txt");
+    EXPECT_FALSE(window->Action("MlMBold")->isEnabled());
+    EXPECT_TRUE(window->Action("MlMInsColor")->isEnabled());
+    EXPECT_TRUE(window->Action("MlMSelectAll")->isEnabled());
+    Open("b.html");
+    EXPECT_TRUE(window->Action("MlMBold")->isEnabled());
+    window->ActiveDocument()->Editor->SelectAll();
+    window->Action("MlMBold")->trigger();
+    EXPECT_EQ(window->ActiveDocument()->Editor->Text(), "<B><P>x</P></B>");
+    // The status bar's button and the menu item switch word wrap alike.
+    QToolButton* wrap = window->findChild<QToolButton*>("BtnWordWrap");
+    ASSERT_NE(wrap, nullptr);
+    const bool before = window->ActiveDocument()->Editor->GetWordWrap();
+    EXPECT_EQ(wrap->isChecked(), before);
+    wrap->click();
+    EXPECT_EQ(window->ActiveDocument()->Editor->GetWordWrap(), !before);
+    EXPECT_EQ(window->Action("MlMWordWrap")->isChecked(), !before);
+    window->Action("MlMWordWrap")->trigger();
+    EXPECT_EQ(window->ActiveDocument()->Editor->GetWordWrap(), before);
+    EXPECT_EQ(wrap->isChecked(), before);
+}
+
+TEST_F(MainWindowTest, AQTimerDrivesTheTableSaveTimer) {
+    FlushTimer tables(Engine::TableFiles());
+    TFormMain other(&tables);
+    auto* timer = other.findChild<QTimer*>("FlushTimer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), FlushTimer::IntervalMs);
+    // A table the macro code changed is written by the next tick.
+    Engine::RunLine("S ^T(1)=\"one\"");
+    const std::string table = site.Read("T.^");
+    EXPECT_TRUE(table.empty()) << "saved before the tick";
+    timer->setInterval(1); // the next tick now
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return site.Read("T.^").find("one") != std::string::npos; }, 5000));
+}
+
+TEST_F(MainWindowTest, TheTextMenuOffersTheWordTheSpellingCheckerMarked) {
+    site.Write("a.html", "<p>x</p>");
+    Open("a.html");
+    THTMLEdit::WordToAdd() = "zimrish";
+    window->ShowTextMenu(QPoint(10, 10));
+    QAction* add = window->Action("AddInVoc");
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(add->text().toStdString(), "Add \"zimrish\" to the vocabulary");
+    THTMLEdit::WordToAdd() = LString();
+    window->findChild<QMenu*>("PopupText")->hide();
+    window->ShowTextMenu(QPoint(10, 10));
+    EXPECT_FALSE(add->isVisible());
+    window->findChild<QMenu*>("PopupText")->hide();
+}
+
+TEST_F(MainWindowTest, TheLibrarysEditModuleOpensFilesOfTheKindsItHasLabelsFor) {
+    program.Write("LIB/%edit.rm", "GIF(path): W \"edit \",path Q\r\n");
+    site.Write("photo.gif", "GIF89a");
+    site.Write("photo.png", std::string("\x89PNG\0", 5));
+    window->OpenAny(Path("photo.gif"));
+    EXPECT_EQ(ui.ConsoleText(), "edit " + Path("photo.gif"));
+    EXPECT_TRUE(ui.opened.empty());
+    window->OpenAny(Path("photo.png")); // no label: the desktop's program
+    ASSERT_EQ(ui.opened.size(), 1u);
+    EXPECT_EQ(ui.opened[0].toLocalFile().toStdString(), site.Native("photo.png"));
+}
+
+TEST_F(MainWindowTest, TheFirstRunLaysTheToolBarsInRowsThatComeBackAfterARestart) {
+    window->showNormal();
+    window->setGeometry(10, 20, 760, 520);
+    QApplication::processEvents();
+    SetConfigInt("Tip", 0);
+    window->SetStartRequest(StartRequest(LString(), site.ProgramPath()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return GetConfigInt("Tip", 0) == 1; }, 5000));
+    QApplication::processEvents();
+    std::vector<QRect> places;
+    for (const char* name : {"ToolBarFile", "ToolBarEdit", "ToolBarProject", "ToolBarFont",
+                             "ToolBarInsert", "ToolBarAlign", "ToolBarTool"}) {
+        QToolBar* bar = window->ToolBar(name);
+        EXPECT_LE(bar->geometry().right(), window->width()) << name;
+        EXPECT_GE(bar->width(), bar->sizeHint().width()) << name; // nothing folded away
+        places.push_back(bar->geometry());
+    }
+    EXPECT_GT(places.back().top(), places.front().top()); // more than one row
+    window->StoreWindowState();
+    LoadConfig();
+    TFormMain again;
+    again.ShowAsConfigured();
+    QApplication::processEvents();
+    int i = 0;
+    for (const char* name : {"ToolBarFile", "ToolBarEdit", "ToolBarProject", "ToolBarFont",
+                             "ToolBarInsert", "ToolBarAlign", "ToolBarTool"})
+        EXPECT_EQ(again.ToolBar(name)->geometry().topLeft(),
+                  places[static_cast<size_t>(i++)].topLeft())
+            << name;
 }
 
 TEST_F(MainWindowTest, RendersToAPicture) {
