@@ -1,8 +1,9 @@
 #include "shell/SingleInstance.h"
 
-#include "project/DocumentRules.h"
 #include "common/Config.h"
 #include "editor/ui/QtText.h"
+#include "platform/PeerCredentials.h"
+#include "project/DocumentRules.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -45,6 +46,9 @@ bool SingleInstance::HandOver(const LString& fullPath, int timeoutMs) {
     socket.connectToServer(ServerName());
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    // Only a copy run by this user gets the file's name.
+    if (!platform::PeerIsSameUser(static_cast<int>(socket.socketDescriptor())))
+        return false;
     socket.write(Bytes(HandOverMessage(fullPath)));
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
@@ -78,6 +82,11 @@ bool SingleInstance::Listen(std::function<bool(const LString& path)> open) {
     connect(FServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = FServer->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            // Files are opened for this user only.
+            if (!platform::PeerIsSameUser(static_cast<int>(socket->socketDescriptor()))) {
+                socket->abort();
+                continue;
+            }
             socket->setProperty("pending", QByteArray());
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 QByteArray data = socket->property("pending").toByteArray() + socket->readAll();

@@ -55,16 +55,20 @@ def main():
                 failures.append(f"zimra {name} loaded {', '.join(qt)}")
         # The window does load Qt, from the module beside the program: the
         # map shows it, so the check above can see a Qt library.
-        window = subprocess.Popen([zimra, "wait.zmt"], cwd=folder, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        time.sleep(1.5)
-        libraries = mapped_libraries(window)
-        window.kill()
-        window.wait()
-        if not any("libQt6Widgets" in lib for lib in libraries) or \
-                not any(lib.endswith("/zimra_gui.so") for lib in libraries):
-            failures.append("the window did not load Qt from zimra_gui.so")
+        # So does zimra without an argument: it opens the window too.
+        for arguments in (["wait.zmt"], []):
+            window = subprocess.Popen([zimra] + arguments, cwd=folder, stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                      env=dict(os.environ, QT_QPA_PLATFORM="offscreen",
+                                               XDG_RUNTIME_DIR=folder))
+            time.sleep(1.5)
+            libraries = mapped_libraries(window)
+            window.kill()
+            window.wait()
+            if not any("libQt6Widgets" in lib for lib in libraries) or \
+                    not any(lib.endswith("/zimra_gui.so") for lib in libraries):
+                failures.append(f"zimra {' '.join(arguments)} did not open the window "
+                                "with Qt from zimra_gui.so")
     for failure in failures:
         print(failure)
     if failures:
