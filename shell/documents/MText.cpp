@@ -149,7 +149,6 @@ void MText::Load() {
         throw NotTextError(path);
     Decode(bytes);
     Editor->LoadText(std::move(bytes));
-    FLineEnds = Editor->LoadedLineEnds();
     FileState.known = time;
     FileState.missing = false;
     FLoaded = true;
@@ -198,10 +197,7 @@ void MText::Activated() {
 }
 
 void MText::Save() {
-    // The line ends the file had; a new file or one without line breaks
-    // takes the configured style.
-    Editor->SetSaveStyle(FLineEnds ? *FLineEnds
-                                   : editor::SaveStyleFromNumber(GetConfigInt("SaveStyle", 0)));
+    Editor->SetSaveStyle(editor::SaveStyleFromNumber(GetConfigInt("SaveStyle", 0)));
     Editor->SetCharTable(LString());
     PrepareSave();
     const LString path = FullPath();

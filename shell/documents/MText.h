@@ -97,7 +97,6 @@ protected:
     TFormMain& FMain;
 
 private:
-    std::optional<editor::TSaveStyle> FLineEnds;
     bool FLoaded = false; // the file was read once (so a missing file is a vanished one)
 };
 

@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, EachFileKindOpensInItsOwnDocumentAndEditor) {
     EXPECT_EQ(window->DocumentCount(), 7);
 }
 
-TEST_F(MainWindowTest, CtrlSSavesKeepingTheFilesLineEndsAndABackup) {
+TEST_F(MainWindowTest, CtrlSSavesWithTheConfiguredLineEndsAndABackup) {
     site.Write("pc.txt", "one\r\ntwo\r\n");
     site.Write("unix.txt", "one\ntwo\n");
     for (const char* name : {"pc.txt", "unix.txt"}) {
@@ -215,9 +215,18 @@ TEST_F(MainWindowTest, CtrlSSavesKeepingTheFilesLineEndsAndABackup) {
         EXPECT_FALSE(document->IsModified());
         EXPECT_EQ(window->StatusPanel(2), "");
     }
+    // SaveStyle 0, the default: CR LF, whatever the file had.
     EXPECT_EQ(site.Read("pc.txt"), "new one\r\ntwo\r\n");
     EXPECT_EQ(site.Read("pc.txt.bak"), "one\r\ntwo\r\n");
-    EXPECT_EQ(site.Read("unix.txt"), "new one\ntwo\n");
+    EXPECT_EQ(site.Read("unix.txt"), "new one\r\ntwo\r\n");
+    EXPECT_EQ(site.Read("unix.txt.bak"), "one\ntwo\n");
+    // SaveStyle 1: LF.
+    SetConfig("SaveStyle", "1");
+    MText* document = Open("pc.txt");
+    Type(document, "x");
+    QTest::keyClick(document->Editor, Qt::Key_S, Qt::ControlModifier);
+    SetConfig("SaveStyle", "0");
+    EXPECT_EQ(site.Read("pc.txt"), "new xone\ntwo\n");
     EXPECT_TRUE(ui.boxes.empty());
 }
 
@@ -268,7 +277,9 @@ TEST_F(MainWindowTest, APageInKoi8IsEditedInTheProgramSetAndStoredInKoi8) {
     document->Editor->SetSelStart(document->Editor->GetTextSize());
     Type(document, QString::fromUtf8("Мир"));
     document->Save();
-    EXPECT_EQ(site.Read("ru.html"), head + "\xF0\xD2\xC9\xD7\xC5\xD4\n\xED\xC9\xD2");
+    // saved with the configured CR LF line ends
+    EXPECT_EQ(site.Read("ru.html"),
+              head.substr(0, head.size() - 1) + "\r\n\xF0\xD2\xC9\xD7\xC5\xD4\r\n\xED\xC9\xD2");
 }
 
 TEST_F(MainWindowTest, ASaveFailingAtAnyStepKeepsTheOldFileAndTheNextSaveWorks) {
