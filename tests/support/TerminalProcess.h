@@ -42,19 +42,7 @@ inline Outcome ZimraOnTerminal(const std::vector<std::string>& arguments,
     if (slave < 0 || pipe(out) != 0)
         throw std::runtime_error("pipe");
 
-    std::vector<std::string> args = {std::string(ZIMRA_BIN_DIR) + "/zimra"};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env(environment);
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const ZimraCommand command(arguments, environment);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -66,7 +54,8 @@ inline Outcome ZimraOnTerminal(const std::vector<std::string>& arguments,
     if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&pid, command.Program(), &actions, nullptr, command.Argv(), command.Envp());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(slave);

@@ -24,6 +24,38 @@ struct Outcome {
     std::string err;
 };
 
+// The argument and environment vectors of a zimra process: the built
+// program and `arguments`; `environment` (NAME=value lines) before the
+// inherited variables.
+class ZimraCommand {
+public:
+    ZimraCommand(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment)
+        : FArgs{std::string(ZIMRA_BIN_DIR) + "/zimra"}, FEnv(environment) {
+        FArgs.insert(FArgs.end(), arguments.begin(), arguments.end());
+        for (char** e = environ; *e; ++e)
+            FEnv.emplace_back(*e);
+        for (std::string& arg : FArgs)
+            FArgv.push_back(arg.data());
+        FArgv.push_back(nullptr);
+        for (std::string& e : FEnv)
+            FEnvp.push_back(e.data());
+        FEnvp.push_back(nullptr);
+    }
+    ZimraCommand(const ZimraCommand&) = delete;
+    ZimraCommand& operator=(const ZimraCommand&) = delete;
+
+    const char* Program() const { return FArgs[0].c_str(); }
+    char* const* Argv() const { return FArgv.data(); }
+    char* const* Envp() const { return FEnvp.data(); }
+
+private:
+    std::vector<std::string> FArgs;
+    std::vector<std::string> FEnv;
+    std::vector<char*> FArgv;
+    std::vector<char*> FEnvp;
+};
+
 class ZimraProcess {
 public:
     // `environment` holds NAME=value lines added before the inherited ones;
@@ -39,19 +71,7 @@ public:
             close(out[1]);
             throw std::runtime_error("pipe");
         }
-        std::vector<std::string> args = {std::string(ZIMRA_BIN_DIR) + "/zimra"};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env(environment);
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+        const ZimraCommand command(arguments, environment);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -62,8 +82,8 @@ public:
         posix_spawn_file_actions_addclose(&actions, err[0]);
         if (!folder.empty())
             posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        const int spawned =
-            posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        const int spawned = posix_spawn(&FPid, command.Program(), &actions, nullptr, command.Argv(),
+                                        command.Envp());
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         close(err[1]);
