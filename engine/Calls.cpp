@@ -22,7 +22,7 @@ LString LocalCall(Interpreter& in, const TRef& reference, int referenceStart) {
         arguments = ReadCallArguments(in);
 
     in.Mark = referenceStart;
-    const DepthGuard depth(in, in.CallDepth, MaxCallDepth);
+    const DepthGuard depth(in, in.CallDepth, in.CallLimit);
     const int scopeDepth = in.Scopes.Depth();
     const TVariables* callerScope = &in.Scopes.Current();
     Interpreter::LineState caller = in.SaveLine();
@@ -119,7 +119,7 @@ bool RunCode(Interpreter& in, TCode& code, std::string_view label, std::vector<L
     const LCaption* caption = code.FindLabel(label);
     if (!caption && !label.empty())
         return false;
-    const DepthGuard depth(in, in.CallDepth, MaxCallDepth);
+    const DepthGuard depth(in, in.CallDepth, in.CallLimit);
     const int scopeDepth = in.Scopes.Depth();
     const TVariables* callerScope = &in.Scopes.Current();
     const bool ownScope = caption && caption->HasParentheses;

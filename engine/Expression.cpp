@@ -179,7 +179,7 @@ LString EvaluateExpression(Interpreter& in) {
 
 LString EvaluatePrimary(Interpreter& in) {
     in.MarkHere();
-    const DepthGuard nesting(in, in.Nesting, MaxNesting);
+    const DepthGuard nesting(in, in.Nesting, in.NestingLimit);
     if (in.AtEnd())
         in.Raise(ErrSyntax);
     const char c = in.Peek();

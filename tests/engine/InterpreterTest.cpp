@@ -219,9 +219,14 @@ TEST_F(InterpreterTest, DeepExpressionsAreRefusedBeforeTheStackRunsOut) {
         const MError error = ErrorOf(line);
         EXPECT_EQ(error.Code, Engine::ErrTooDeep) << line.substr(0, 8);
     }
-    // Within the limit nesting works.
-    EXPECT_EQ(Eval(std::string(900, '(') + "7" + std::string(900, ')')), "7");
-    EXPECT_EQ(Eval(std::string(900, '-') + "8"), "8");
+    // Up to the limit nesting works: the parentheses or operators and the
+    // number are the primaries.
+    const size_t within = static_cast<size_t>(Engine::State().NestingLimit - 1);
+    EXPECT_EQ(Eval(std::string(within, '(') + "7" + std::string(within, ')')), "7");
+    EXPECT_EQ(Eval(std::string(within & ~size_t{1}, '-') + "8"), "8");
+    EXPECT_EQ(
+        ErrorOf("W " + std::string(within + 1, '(') + "7" + std::string(within + 1, ')')).Code,
+        Engine::ErrTooDeep);
 }
 
 } // namespace

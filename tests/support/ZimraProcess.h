@@ -27,10 +27,11 @@ struct Outcome {
 class ZimraProcess {
 public:
     // `environment` holds NAME=value lines added before the inherited ones;
-    // an empty `folder` keeps the test's working folder.
+    // an empty `folder` keeps the test's working folder. A `shellPrefix`
+    // (say "ulimit -s 512") runs in /bin/sh before zimra takes its place.
     explicit ZimraProcess(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& environment = {},
-                          const std::string& folder = {}) {
+                          const std::string& folder = {}, const std::string& shellPrefix = {}) {
         int out[2], err[2];
         if (pipe(out) != 0)
             throw std::runtime_error("pipe");
@@ -40,6 +41,8 @@ public:
             throw std::runtime_error("pipe");
         }
         std::vector<std::string> args = {std::string(ZIMRA_BIN_DIR) + "/zimra"};
+        if (!shellPrefix.empty())
+            args = {"/bin/sh", "-c", shellPrefix + " && exec \"$0\" \"$@\"", args.front()};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& arg : args)
@@ -159,7 +162,7 @@ private:
 // Runs zimra to its end.
 inline Outcome Zimra(const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment = {},
-                     const std::string& folder = {}) {
-    ZimraProcess process(arguments, environment, folder);
+                     const std::string& folder = {}, const std::string& shellPrefix = {}) {
+    ZimraProcess process(arguments, environment, folder, shellPrefix);
     return process.Finish();
 }
