@@ -54,7 +54,19 @@ LString ModuleCall(Interpreter& in, const TRef& reference, int referenceStart) {
     const TLabList* const callerLabels = in.CurrentLabels;
     const int callerLineCount = in.LineCount;
     Interpreter::LineState caller = in.SaveLine();
-    const bool found = RunCode(in, module, reference.Label.View(), std::move(arguments), nullptr);
+    bool found = false;
+    try {
+        found = RunCode(in, module, reference.Label.View(), std::move(arguments), nullptr);
+    } catch (...) {
+        // The caller's text is current again, with the call marked, for a
+        // caller that places the module's errors at the call.
+        in.CurrentCode = callerCode;
+        in.CurrentLabels = callerLabels;
+        in.LineCount = callerLineCount;
+        in.RestoreLine(std::move(caller));
+        in.Mark = referenceStart;
+        throw;
+    }
     in.CurrentCode = callerCode;
     in.CurrentLabels = callerLabels;
     in.LineCount = callerLineCount;

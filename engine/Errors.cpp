@@ -17,6 +17,18 @@ MError::MError(int code, const LString& extra) : Exception(LString()), Code(code
     SetMessage(std::move(text));
 }
 
+void MError::KeepPlaceInMessage() {
+    LString text = Message();
+    text += " (";
+    text += File;
+    text += ':';
+    text += LString(Line + 1);
+    text += ':';
+    text += LString(Column + 1);
+    text += ')';
+    SetMessage(std::move(text));
+}
+
 EDos::EDos()
     : Exception(platform::ErrorDescription(platform::LastError())), FCode(platform::LastError()) {}
 

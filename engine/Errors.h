@@ -53,6 +53,10 @@ public:
     // operating-system error.
     explicit MError(int code, const LString& extra = LString());
 
+    // Before the error is placed elsewhere: its place so far ("file:line:
+    // column", 1-based) is added to the message in parentheses.
+    void KeepPlaceInMessage();
+
     int Code = 0;
     // Set once File, Line, Column and Length tell where the error is; the
     // engine places errors without a location at its current position.
