@@ -2,6 +2,8 @@
 #include "app/Commands.h"
 #include "app/Desktop.h"
 #include "common/Config.h"
+#include "platform/StackSize.h"
+#include "common/Config.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +36,8 @@ int UsageError(const char* message) {
 }
 
 int main(int argc, char** argv) {
+    // The engine runs on this thread and sizes its limits by its stack.
+    platform::EnsureStack(argv);
     if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s\n", ProgramTitle().c_str());
         return 0;

@@ -61,6 +61,18 @@ MError::MError(int code, const LString& extra) : Exception(LString()), Code(code
     SetMessage(std::move(text));
 }
 
+void MError::KeepPlaceInMessage() {
+    LString text = Message();
+    text += " (";
+    text += File;
+    text += ':';
+    text += LString(Line + 1);
+    text += ':';
+    text += LString(Column + 1);
+    text += ')';
+    SetMessage(std::move(text));
+}
+
 MError MError::SystemFailure(const LString& path) {
     MError error(Engine::ErrSystem);
     error.SetMessage(MessageText(100001 + Engine::ErrSystem) + " (" +

@@ -56,6 +56,10 @@ public:
     // operating-system error, ": " and the path.
     static MError SystemFailure(const LString& path);
 
+    // Before the error is placed elsewhere: its place so far ("file:line:
+    // column", 1-based) is added to the message in parentheses.
+    void KeepPlaceInMessage();
+
     int Code = 0;
     // Set once File, Line, Column and Length tell where the error is; the
     // engine places errors without a location at its current position.

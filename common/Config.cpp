@@ -7,6 +7,10 @@
 #include "common/LineStore.h"
 #include "common/Messages.h"
 #include "platform/FileSystem.h"
+#include "common/FileFilters.h"
+#include "common/LineStore.h"
+#include "common/Messages.h"
+#include "common/SpecialFolders.h"
 
 #include <string>
 #include <utility>
@@ -26,8 +30,27 @@ LString& ProgramDirValue() {
 
 LString libraryFolder;
 
+const char* const ConfigName = "ZIMRA.cfg";
+
 LString ConfigPath() {
-    return ProgramDir() + "\\ZIMRA.cfg";
+    return ProgramDir() + "\\" + ConfigName;
+}
+
+LString UserSettingsFolder() {
+    const LString base = SpecialFolder(SpecialFolderId::AppData);
+    return base.IsEmpty() ? base : base + "\\zimra";
+}
+
+// The lines NAME=value of `text` set over the store.
+void SetOver(const LString& text) {
+    LineStore lines;
+    lines.SetText(text);
+    for (const LString& line : lines.Lines()) {
+        const int equals = line.Pos(LString("="));
+        if (equals > 1)
+            Store().Set(line.SubString(1, equals - 1),
+                        line.SubString(equals + 1, line.Length() - equals));
+    }
 }
 
 // Drive letters of Windows-made paths resolve through keys Drive.X whose
@@ -81,6 +104,9 @@ void LoadConfig() {
     if (!platform::ReadWholeFile(ConfigPath(), text))
         throw EDos(ConfigPath());
     Store().SetText(text);
+    LString saved;
+    if (SettingsInUserFolder() && platform::ReadWholeFile(SettingsFilePath(ConfigName), saved))
+        SetOver(saved);
     ApplyDriveMap();
     // A relative library folder lies in the program folder, so a copied or
     // freshly built installation finds its own library.
@@ -89,15 +115,29 @@ void LoadConfig() {
         libraryFolder = ProgramDir() + "\\" + libraryFolder;
     if (Store().Get("FilterImages").IsEmpty()) {
         Store().Set("FilterImages", DefaultImageMasks);
-        SaveConfig();
+        SaveSettingsFile(ConfigName, Store().Text().View());
     }
     if (MessagesLoaded())
         BuildFileFilters();
 }
 
 void SaveConfig() {
-    if (!platform::WriteFileAtomic(ConfigPath(), Store().Text().View()))
-        throw EDos(ConfigPath());
+    if (!SaveSettingsFile(ConfigName, Store().Text().View()))
+        throw EDos(SettingsFilePath(ConfigName));
+}
+
+bool SettingsInUserFolder() {
+    return !platform::CanSaveFile(ConfigPath()) && !UserSettingsFolder().IsEmpty();
+}
+
+LString SettingsFilePath(const LString& name) {
+    return (SettingsInUserFolder() ? UserSettingsFolder() : ProgramDir()) + "\\" + name;
+}
+
+bool SaveSettingsFile(const LString& name, std::string_view bytes) {
+    if (SettingsInUserFolder() && !platform::CreatePath(UserSettingsFolder()))
+        return false;
+    return platform::WriteFileAtomic(SettingsFilePath(name), bytes);
 }
 
 LString GetConfig(const LString& name) {

@@ -2,6 +2,8 @@
 
 #include "base/LString.h"
 
+#include <string_view>
+
 // The program folder (folder of the executable, no trailing `\`) and title.
 const LString& ProgramDir();
 void SetProgramDir(const LString& folder);
@@ -14,13 +16,27 @@ const LString& VersionText();
 // Reads and writes act on memory; only SaveConfig touches the disk.
 //
 // LoadConfig replaces the whole store by the file (raising EDos when it
-// cannot be read, the store then unchanged), remembers LIB, maps drive
-// letters through the keys Drive.A .. Drive.Z (absolute native folders),
-// adds FilterImages and saves at once when it is absent, and rebuilds the
+// cannot be read, the store then unchanged); when the program folder cannot
+// be written, the user's copy (see SettingsFilePath) is read over it. Then it
+// remembers LIB, maps drive letters through the keys Drive.A .. Drive.Z
+// (absolute native folders), adds FilterImages and tries to save at once
+// when it is absent (reading never depends on that save), and rebuilds the
 // file filters when the messages are loaded.
 void LoadConfig();
-// Writes the store safely; raises EDos when it cannot (the old file stays).
+// Writes the store safely to SettingsFilePath("ZIMRA.cfg"); raises EDos when
+// it cannot (the old file stays).
 void SaveConfig();
+
+// Where the program keeps its settings file `name` (ZIMRA.cfg, Env.sav): the
+// program folder, or, when that cannot be written (an installation in a
+// read-only or root-owned folder), $XDG_CONFIG_HOME/zimra (by default
+// ~/.config/zimra).
+LString SettingsFilePath(const LString& name);
+// True when the settings are kept in the user's folder instead.
+bool SettingsInUserFolder();
+// Writes a settings file safely where SettingsFilePath says, creating the
+// user's folder when needed; false (last error set) when it cannot.
+bool SaveSettingsFile(const LString& name, std::string_view bytes);
 
 // Absent and empty values read as "". Booleans: the default when empty, else
 // true exactly for "yes" in any case; written as Yes/No. Integers: an

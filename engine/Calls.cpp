@@ -1,6 +1,6 @@
 #include "engine/Calls.h"
 
-#include "base/Limits.h"
+#include "engine/Limits.h"
 #include "engine/Commands.h"
 #include "engine/Expression.h"
 #include "engine/Modules.h"
@@ -22,7 +22,7 @@ LString LocalCall(Interpreter& in, const TRef& reference, int referenceStart) {
         arguments = ReadCallArguments(in);
 
     in.Mark = referenceStart;
-    const DepthGuard depth(in, in.CallDepth, MaxCallDepth);
+    const DepthGuard depth(in, in.CallDepth, in.CallLimit);
     const int scopeDepth = in.Scopes.Depth();
     const TVariables* callerScope = &in.Scopes.Current();
     Interpreter::LineState caller = in.SaveLine();
@@ -54,7 +54,19 @@ LString ModuleCall(Interpreter& in, const TRef& reference, int referenceStart) {
     const TLabList* const callerLabels = in.CurrentLabels;
     const int callerLineCount = in.LineCount;
     Interpreter::LineState caller = in.SaveLine();
-    const bool found = RunCode(in, module, reference.Label.View(), std::move(arguments), nullptr);
+    bool found = false;
+    try {
+        found = RunCode(in, module, reference.Label.View(), std::move(arguments), nullptr);
+    } catch (...) {
+        // The caller's text is current again, with the call marked, for a
+        // caller that places the module's errors at the call.
+        in.CurrentCode = callerCode;
+        in.CurrentLabels = callerLabels;
+        in.LineCount = callerLineCount;
+        in.RestoreLine(std::move(caller));
+        in.Mark = referenceStart;
+        throw;
+    }
     in.CurrentCode = callerCode;
     in.CurrentLabels = callerLabels;
     in.LineCount = callerLineCount;
@@ -119,7 +131,7 @@ bool RunCode(Interpreter& in, TCode& code, std::string_view label, std::vector<L
     const LCaption* caption = code.FindLabel(label);
     if (!caption && !label.empty())
         return false;
-    const DepthGuard depth(in, in.CallDepth, MaxCallDepth);
+    const DepthGuard depth(in, in.CallDepth, in.CallLimit);
     const int scopeDepth = in.Scopes.Depth();
     const TVariables* callerScope = &in.Scopes.Current();
     const bool ownScope = caption && caption->HasParentheses;

@@ -1,6 +1,6 @@
 #include "engine/Commands.h"
 
-#include "base/Limits.h"
+#include "engine/Limits.h"
 #include "engine/Expression.h"
 #include "engine/Names.h"
 #include "engine/Number.h"
@@ -51,7 +51,7 @@ long double StepLoopValue(Interpreter& in, const LString& variable, long double 
 // cancel check.
 CommandResult CommandFor(Interpreter& in) {
     // The body runs a command loop inside this one.
-    const DepthGuard depth(in, in.CallDepth, MaxCallDepth);
+    const DepthGuard depth(in, in.CallDepth, in.CallLimit);
     LString variable;
     bool hasVariable = false;
     bool hasEnd = false;

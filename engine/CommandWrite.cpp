@@ -5,11 +5,16 @@
 namespace Engine {
 
 // W: items separated by `,`, each `!` (a new line) or an expression whose
-// value is written to the current output device.
+// value is written to the current output device. The text may end right
+// after the W, but not after a `,`.
 CommandResult CommandWrite(Interpreter& in) {
-    for (;;) {
-        if (in.AtEnd())
-            return EndOfLine;
+    for (bool first = true;; first = false) {
+        if (in.AtEnd()) {
+            if (first)
+                return EndOfLine;
+            in.MarkHere();
+            in.Raise(ErrSyntax);
+        }
         if (in.NextIs(' ')) {
             in.Skip();
             return Next;

@@ -1,7 +1,7 @@
 #include "engine/DeviceFile.h"
 
 #include "base/Errors.h"
-#include "base/Limits.h"
+#include "engine/Limits.h"
 #include "common/Config.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/DeviceStringList.h"
 
 #include "base/Errors.h"
-#include "base/Limits.h"
+#include "engine/Limits.h"
 
 DeviceStringList::~DeviceStringList() {
     Finish();

@@ -1,6 +1,6 @@
 #include "engine/Expression.h"
 
-#include "base/Limits.h"
+#include "engine/Limits.h"
 #include "engine/Calls.h"
 #include "engine/Names.h"
 #include "engine/Number.h"
@@ -179,7 +179,7 @@ LString EvaluateExpression(Interpreter& in) {
 
 LString EvaluatePrimary(Interpreter& in) {
     in.MarkHere();
-    const DepthGuard nesting(in, in.Nesting, MaxNesting);
+    const DepthGuard nesting(in, in.Nesting, in.NestingLimit);
     if (in.AtEnd())
         in.Raise(ErrSyntax);
     const char c = in.Peek();

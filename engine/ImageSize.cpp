@@ -64,7 +64,7 @@ ImageSizeResult ReadBmp(platform::File& file, ImageSize& size) {
     if (got < static_cast<long>(sizeof header) || header[0] != 'B' || header[1] != 'M')
         return ImageSizeResult::NotKnown;
     size.width = Signed32Le(header + 18);
-    // A bottom-up bitmap stores its height as a negative number.
+    // A top-down bitmap stores its height as a negative number.
     const long long height = Signed32Le(header + 22);
     size.height = height < 0 ? -height : height;
     return ImageSizeResult::Known;

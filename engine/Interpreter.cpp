@@ -1,6 +1,7 @@
 #include "engine/Interpreter.h"
 
-#include "base/Limits.h"
+#include "engine/Limits.h"
+#include "platform/StackSize.h"
 
 #include <algorithm>
 
@@ -55,7 +56,20 @@ void Interpreter::PollCancel() {
         Raise(ErrCancelled);
 }
 
+void Interpreter::FitToStack() {
+    // Without a known stack, the limits of a small one and no floor.
+    constexpr size_t UnknownStack = size_t{512} << 10;
+    const void* frame = __builtin_frame_address(0);
+    const size_t below = platform::StackBelow(frame);
+    const size_t stack = std::min(below ? below : UnknownStack, MaxEngineStack);
+    const DepthLimits limits = LimitsForStack(stack);
+    CallLimit = limits.Calls;
+    NestingLimit = limits.Nesting;
+    StackFloor = below ? reinterpret_cast<uintptr_t>(frame) - stack + limits.Reserve / 2 : 0;
+}
+
 void Interpreter::Reset() {
+    FitToStack();
     Devices.Reset();
     Scopes.Recreate();
     LoadText(LString());

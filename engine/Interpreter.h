@@ -30,6 +30,8 @@ using CancelCheck = std::function<bool()>;
 // is never copied while it is consumed.
 class Interpreter {
 public:
+    Interpreter() { FitToStack(); }
+
     // ---- the text being run
     void LoadText(const LString& text) {
         FText = text;
@@ -98,9 +100,16 @@ public:
     ScopeStack Scopes;
     DeviceList Devices;
 
-    // Calls and primaries being evaluated (see Limits.h).
+    // Calls and primaries being evaluated, and their limits (see Limits.h).
     int CallDepth = 0;
     int Nesting = 0;
+    int CallLimit = 0;
+    int NestingLimit = 0;
+    // A level whose frame lies below this address is refused as too deep
+    // whatever the counts say (0: the stack is not known).
+    uintptr_t StackFloor = 0;
+    // Sets the limits from the stack of the calling thread below this call.
+    void FitToStack();
 
     // Raises the engine error placed at the current position: the devices
     // are reset first, the code being run is left.
@@ -132,11 +141,13 @@ Interpreter& State();
 // Raises a located engine error on the interpreter.
 [[noreturn]] void RaiseError(int code, const LString& extra = LString());
 
-// One more level of `counter` while it lives; error 15 beyond `limit`.
+// One more level of `counter` while it lives; error 15 beyond `limit` or
+// when the stack is nearly used up.
 class DepthGuard {
 public:
     DepthGuard(Interpreter& in, int& counter, int limit) : FCounter(counter) {
-        if (counter >= limit)
+        if (counter >= limit ||
+            reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < in.StackFloor)
             in.Raise(ErrTooDeep);
         ++counter;
     }

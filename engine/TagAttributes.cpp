@@ -1,9 +1,11 @@
 #include "engine/PageScanner.h"
 
-#include "base/Limits.h"
+#include "engine/Limits.h"
 #include "engine/EntryState.h"
 #include "engine/Expression.h"
 #include "engine/Names.h"
+
+#include <algorithm>
 
 namespace Engine {
 namespace {
@@ -44,7 +46,20 @@ void ParseTagAttributes(const LString& text, std::vector<LString>& values, LStri
     while (in.NextIs(' '))
         in.Skip();
     in.MarkHere();
-    AtCurrentPosition(in, [&] { ReadAttributes(in, values, names); });
+    try {
+        AtCurrentPosition(in, [&] { ReadAttributes(in, values, names); });
+    } catch (MError& error) {
+        // An error of a module called by a value is placed at the call; the
+        // message keeps where it arose.
+        if (!error.File.IsEmpty()) {
+            error.KeepPlaceInMessage();
+            error.File = LString();
+            error.Line = 0;
+            error.Column = in.Mark;
+            error.Length = std::max(0, in.Consumed() - in.Mark);
+        }
+        throw;
+    }
 }
 
 } // namespace Engine

@@ -237,6 +237,17 @@ bool ClearReadOnly(const LString& path) {
     return true;
 }
 
+bool CanSaveFile(const LString& path) {
+    const std::string native = NativePath(path);
+    const std::string folder = NativePath(ExtractFolder(AbsoluteProgramPath(path)));
+    if (native.empty() || folder.empty() || ::access(folder.c_str(), W_OK | X_OK) != 0)
+        return false;
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0)
+        return errno == ENOENT;
+    return (st.st_mode & S_IWUSR) != 0 && ::access(native.c_str(), W_OK) == 0;
+}
+
 std::vector<LString> ListNames(const LString& folder, const LString& mask, ListOptions options) {
     // A listing shows every file the program has saved.
     pending::CommitAll();

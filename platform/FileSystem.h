@@ -283,6 +283,10 @@ bool CreatePath(const LString& folder);
 bool RemoveFolder(const LString& folder);
 // Adds the owner's write permission (the Windows "clear attributes").
 bool ClearReadOnly(const LString& path);
+// Whether a safe save of `path` is allowed: its folder takes new files (not
+// a read-only file system, write permission) and the file, when it exists,
+// is not read-only.
+bool CanSaveFile(const LString& path);
 
 struct ListOptions {
     bool files = true;

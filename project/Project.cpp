@@ -459,7 +459,7 @@ void TProject::CleanDestination() {
     FileIdentity identity;
     for (const LString& line : FData.entries) {
         const LString source = EntryFieldOf(line, EntryField::Source);
-        if (!source.IsEmpty() && IdentityOf(AbsolutePath(source, FProjectFolder), identity))
+        if (!source.IsEmpty() && IdentityOf(EntryFilePath(source, FProjectFolder), identity))
             kept.insert(identity);
     }
     for (const LString& own : {FilePath(), FilePath() + ".bak"})

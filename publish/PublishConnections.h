@@ -2,7 +2,9 @@
 
 #include "base/LString.h"
 #include "publish/FtpConnection.h"
+#include "publish/SecretStore.h"
 
+#include <optional>
 #include <vector>
 
 class SecretStore;
@@ -40,11 +42,18 @@ public:
 
     // When the list was changed: the project's records become the list's,
     // in order, with kept passwords moved to the secret store, and the
-    // project is marked modified.
+    // project is marked modified. A kept password follows its connection
+    // when the server, port or user changed, and leaves the store with a
+    // deleted connection or one that no longer keeps it (unless another
+    // connection keeps the same key).
     void ApplyTo(TProject& project, SecretStore& store);
 
 private:
     std::vector<FTP_Params> FItems;
+    // Per item, the key its password is kept under in the secret store.
+    std::vector<std::optional<SecretKey>> FKeptUnder;
+    // Keys of deleted items' kept passwords.
+    std::vector<SecretKey> FDeletedKeys;
     int FSelected = -1;
     bool FModified = false;
 };

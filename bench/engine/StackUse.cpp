@@ -4,7 +4,7 @@
 // Build it also with -DZIMRA_SANITIZE=ON: the limits must hold there too.
 
 #include "app/HeadlessUi.h"
-#include "base/Limits.h"
+#include "engine/Limits.h"
 #include "engine/Engine.h"
 
 #include <pthread.h>
@@ -117,6 +117,9 @@ int main() {
         {"subscripts",
          [](int n) { RunLineQuietly("S A(1)=1 W " + Repeat("A(", n) + "1" + Repeat(")", n)); }, 200,
          800},
+        {"$E", [](int n) { RunLineQuietly("W " + Repeat("$E(", n) + "1" + Repeat(")", n)); }, 200,
+         800},
+        {"nested F", [](int n) { RunLineQuietly(Repeat("F I=1:1:1 ", n) + "S X=1"); }, 100, 350},
         {"D calls",
          [](int n) {
              RunCodeQuietly({"D A(1) Q", "A(N): D:N<" + std::to_string(n) + " A(N+1) Q"});
@@ -140,27 +143,40 @@ int main() {
         std::printf("%-28s %12zu %12zu %14.0f\n", c.name, low, high,
                     static_cast<double>(high - low) / (c.high - c.low));
     }
-    std::printf("limits: %d calls, %d nested primaries\n", Engine::MaxCallDepth,
-                Engine::MaxNesting);
-
-    // The limits reached together: D calls to the call limit, then nested
-    // subscripts to the nesting limit; and ~ calls each holding k subscripts.
-    const std::string calls = std::to_string(Engine::MaxCallDepth - 1);
-    const std::string nesting =
-        Repeat("X(", Engine::MaxNesting) + "1" + Repeat(")", Engine::MaxNesting);
-    size_t worst = StackUsed([&] {
-        RunCodeQuietly({"D A(1) Q", "A(N): D:N<" + calls + " A(N+1) W " + nesting});
+    // The limits on a stack of StackSize, reached together: D calls to the
+    // call limit, then nested subscripts to what is left of the nesting
+    // limit; and ~ calls each holding k subscripts.
+    Engine::DepthLimits limits{};
+    const auto atLimits = [&](const std::function<std::vector<std::string>()>& lines) {
+        return StackUsed([&] {
+            Engine::Initialize();
+            limits = {Engine::State().CallLimit, Engine::State().NestingLimit, 0};
+            RunCodeQuietly(lines());
+        });
+    };
+    // The long line is loaded once: every call level holds a copy of its own.
+    size_t worst = atLimits([&] {
+        const int nesting = limits.Nesting - 2;
+        const std::string calls = std::to_string(limits.Calls - 2);
+        return std::vector<std::string>{
+            "D A(1) Q", "A(N): D:N<" + calls + " A(N+1) D:N=" + calls + " B Q",
+            "B: W " + Repeat("X(", nesting) + "1" + Repeat(")", nesting)};
     });
+    std::printf("limits on a %zu MiB stack (the engine uses %zu MiB): %d calls, %d nested "
+                "primaries\n",
+                StackSize >> 20, std::min(StackSize, Engine::MaxEngineStack) >> 20, limits.Calls,
+                limits.Nesting);
     std::printf("%-40s %12zu\n", "D calls, then nested subscripts", worst);
     for (const int k : {0, 1, 2, 3, 5, 10, 100}) {
-        const size_t used = StackUsed([&] {
-            RunCodeQuietly({"D A(1) Q", "A(N): W " + Repeat("X(", k) + "~A(N+1)" + Repeat(")", k)});
+        const size_t used = atLimits([&] {
+            return std::vector<std::string>{"D A(1) Q", "A(N): W " + Repeat("X(", k) + "~A(N+1)" +
+                                                            Repeat(")", k)};
         });
         std::printf("~ calls inside %3d subscripts per level %12zu\n", k, used);
         worst = std::max(worst, used);
     }
-    std::printf("worst case at the limits: %zu bytes (%.2f MiB)\n", worst,
-                static_cast<double>(worst) / (1 << 20));
+    std::printf("worst case at the limits: %zu bytes (%.2f MiB of %zu MiB)\n", worst,
+                static_cast<double>(worst) / (1 << 20), StackSize >> 20);
     SetUi(nullptr);
     return 0;
 }

@@ -63,6 +63,46 @@ TEST_F(HeadlessFilesTest, PageErrorsShowFileLineColumnTheLineAndCarets) {
                                "<SCRIPT LANGUAGE=\"ZIMRA\">\n^^^^^^^^^^^^^^^^^^^^^^^^^\n");
 }
 
+TEST_F(HeadlessFilesTest, PageIsTheCurrentSourceWhileItCompiles) {
+    folder.Write("f.zmt", "<SCRIPT LANGUAGE=\"ZIMRA\">\nW $ZFILE\n</SCRIPT>\n");
+    const Outcome outcome = Zimra({"page", "f.zmt"}, {}, folder.Native());
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "f.zmt");
+}
+
+// With --project the page is compiled as the project's make compiles it:
+// the output equals the make's output file byte for byte.
+TEST_F(HeadlessFilesTest, PageOfAProjectWritesWhatTheMakeWrites) {
+    std::filesystem::copy(ZIMRA_TEST_DATA "/compile/site", folder.Native(),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory(folder.Native("out"));
+    folder.Write("lib.rm", "S L=\"lib\"\r\n");
+    folder.Write("pages/zfile.zmt", "<Top title=\"Z\">\r\n<SCRIPT LANGUAGE=\"ZIMRA\">\r\n"
+                                    "W $ZFILE,\"-\",^T(1),\"-\",L\r\n</SCRIPT>\r\n<End>\r\n");
+    folder.Write("site.zmp", folder.Read("site.zmp") + "pages\\zfile.zmt*zfile.html*layout*0\r\n" +
+                                 "*Library=lib\r\n");
+    ASSERT_EQ(Zimra({"run", "S ^T(1)=\"tab\""}, {}, folder.Native()).status, 0);
+    const Outcome make = Zimra({"make", "site.zmp"}, {}, folder.Native());
+    ASSERT_EQ(make.status, 0) << make.err;
+    EXPECT_NE(folder.Read("out/zfile.html").find("pages\\zfile.zmt-tab-lib"), std::string::npos)
+        << folder.Read("out/zfile.html");
+    const struct {
+        const char* page;
+        const char* output;
+    } cases[] = {
+        {"pages/index.zmt", "index.html"}, {"pages/list.zmt", "list.html"},   {"ru.zmt", "ru.html"},
+        {"own.zmt", "own.html"},           {"pages/zfile.zmt", "zfile.html"},
+    };
+    for (const auto& c : cases) {
+        const Outcome page = Zimra({"page", "--project", "site.zmp", c.page}, {}, folder.Native());
+        EXPECT_EQ(page.status, 0) << c.page << "\n" << page.err;
+        EXPECT_EQ(page.out, folder.Read(std::string("out/") + c.output)) << c.page;
+    }
+    // A project that cannot be read, and bad usage.
+    EXPECT_EQ(Zimra({"page", "--project", "missing.zmp", "ru.zmt"}, {}, folder.Native()).status, 1);
+    EXPECT_EQ(Zimra({"page", "--project", "site.zmp"}, {}, folder.Native()).status, 2);
+}
+
 TEST_F(HeadlessFilesTest, PageOfAMissingFileOrBadUsage) {
     const Outcome outcome = Zimra({"page", folder.Native("missing.zmt")});
     EXPECT_EQ(outcome.status, 1);

@@ -3,14 +3,19 @@
 #include "common/FileFilters.h"
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
+#include "common/FileFilters.h"
+#include "tests/publish/ScopedEnvironment.h"
 #include "tests/common/ProgramFolder.h"
 #include "tests/support/FailingFileOps.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +166,55 @@ TEST_F(ConfigTest, AMissingImageFilterIsAddedAndSavedAtOnce) {
     program.WriteConfig("FilterImages=\n");
     LoadConfig();
     EXPECT_EQ(program.ReadConfig(), ImageLine);
+}
+
+// A program folder that cannot be written (a read-only configuration file,
+// or a folder the user may not write) loads with its defaults in memory; the
+// settings go to $XDG_CONFIG_HOME/zimra and are read over the program
+// folder's at the next load.
+TEST_F(ConfigTest, AProgramFolderThatCannotBeWrittenKeepsTheSettingsInTheUsersFolder) {
+    ScratchFolder home;
+    const ScopedEnvironment xdg("XDG_CONFIG_HOME", home.Native());
+    const std::string config = program.folder.Native("ZIMRA.cfg");
+    const struct {
+        const char* what;
+        std::string path; // made read-only
+        mode_t mode;
+    } cases[] = {
+        {"read-only file", config, 0444},
+        {"read-only folder", program.folder.Native(), 0555},
+    };
+    for (const auto& c : cases) {
+        if (c.mode == 0555 && ::geteuid() == 0)
+            continue; // permissions do not hold for root
+        std::filesystem::remove_all(home.Native("zimra"));
+        program.WriteConfig("TabSize=3\r\n");
+        ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0);
+        ASSERT_NO_THROW(LoadConfig()) << c.what;
+        EXPECT_EQ(GetConfig("FilterImages"), "*.bmp;*.gif;*.jpg;*.jpeg;*.png") << c.what;
+        EXPECT_TRUE(SettingsInUserFolder()) << c.what;
+        EXPECT_EQ(SettingsFilePath("Env.sav"), home.ProgramPath("zimra/Env.sav")) << c.what;
+        EXPECT_EQ(home.Read("zimra/ZIMRA.cfg"), std::string("TabSize=3\r\n") + ImageLine) << c.what;
+        SetConfig("WindowState", "2");
+        SetConfigInt("TabSize", 5);
+        ASSERT_NO_THROW(SaveConfig()) << c.what;
+        EXPECT_EQ(program.ReadConfig(), "TabSize=3\r\n") << c.what;
+        SetConfig("WindowState", "");
+        LoadConfig();
+        EXPECT_EQ(GetConfig("WindowState"), "2") << c.what;
+        EXPECT_EQ(GetConfigInt("TabSize", 4), 5) << c.what;
+        ASSERT_TRUE(SaveSettingsFile("Env.sav", "panel")) << c.what;
+        EXPECT_EQ(home.Read("zimra/Env.sav"), "panel") << c.what;
+
+        // Writable again: the program folder's file is the configuration.
+        ASSERT_EQ(::chmod(c.path.c_str(), c.mode == 0444 ? 0644 : 0755), 0);
+        LoadConfig();
+        EXPECT_FALSE(SettingsInUserFolder()) << c.what;
+        EXPECT_EQ(GetConfig("WindowState"), "") << c.what;
+        SetConfig("WindowState", "1");
+        SaveConfig();
+        EXPECT_NE(program.ReadConfig().find("WindowState=1"), std::string::npos) << c.what;
+    }
 }
 
 TEST_F(ConfigTest, DriveLettersResolveThroughDriveKeys) {

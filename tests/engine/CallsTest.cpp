@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 
-#include "base/Limits.h"
+#include "engine/Limits.h"
 #include "engine/ProjectAccess.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -1,7 +1,7 @@
 #include "EngineFixture.h"
 #include "MemoryTables.h"
 
-#include "base/Limits.h"
+#include "engine/Limits.h"
 #include "engine/TableStore.h"
 
 #include <map>

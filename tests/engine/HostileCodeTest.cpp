@@ -1,9 +1,13 @@
 #include "EngineFixture.h"
 
-#include "base/Limits.h"
+#include "engine/Limits.h"
 #include "engine/DeviceStringList.h"
 #include "engine/PageScanner.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,11 +45,112 @@ TEST_F(HostileCodeTest, RecursionEndsWithTooDeep) {
     // A label that would call itself a million times.
     EXPECT_EQ(CodeOf({"S N=0 D L", "Q", "L: S N=N+1 D:N<1000000 L"}), Engine::ErrTooDeep);
     // The run itself is the first level.
-    EXPECT_EQ(Eval("N"), std::to_string(Engine::MaxCallDepth - 1));
+    EXPECT_EQ(Eval("N"), std::to_string(Engine::State().CallLimit - 1));
     ExpectUsable();
     ProvideModules({{"M", {"L: D L^M"}}});
     EXPECT_EQ(CodeOf({"D L^M"}), Engine::ErrTooDeep);
     ExpectUsable();
+}
+
+std::string Repeat(const std::string& text, int count) {
+    std::string result;
+    for (int i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
+// Runs `work` on a thread of its own with a stack of `bytes`.
+void OnStackOf(size_t bytes, std::function<void()> work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    const auto run = [](void* job) -> void* {
+        (*static_cast<std::function<void()>*>(job))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(DepthLimitsTest, BothLimitsReachedAtOnceFitTheStack) {
+    for (const size_t stack : {size_t{128} << 10, size_t{512} << 10, size_t{8} << 20,
+                               size_t{64} << 20, size_t{256} << 20}) {
+        const Engine::DepthLimits limits = Engine::LimitsForStack(stack);
+        EXPECT_GE(limits.Calls, 1) << stack;
+        EXPECT_GE(limits.Nesting, 1) << stack;
+        if (stack >= limits.Reserve) {
+            EXPECT_LE(limits.Calls * Engine::CallStackBytes +
+                          limits.Nesting * Engine::PrimaryStackBytes + limits.Reserve,
+                      stack)
+                << stack;
+        }
+    }
+    const Engine::DepthLimits large = Engine::LimitsForStack(size_t{256} << 20);
+    EXPECT_GE(large.Calls, 10000);
+    EXPECT_GE(large.Nesting, 10000);
+}
+
+// On threads with small and large stacks the limits follow the stack: code
+// at both limits runs, one level more gives error 15, and so does endless
+// nesting, before the stack runs out.
+TEST_F(HostileCodeTest, TheLimitsFollowTheStackOfTheThreadRunningTheEngine) {
+    for (const size_t stack :
+         {size_t{512} << 10, size_t{1} << 20, size_t{8} << 20, size_t{64} << 20}) {
+        OnStackOf(stack, [&] {
+            Engine::Initialize();
+            const int calls = Engine::State().CallLimit;
+            const int nesting = Engine::State().NestingLimit;
+            const Engine::DepthLimits expected =
+                Engine::LimitsForStack(std::min(stack, Engine::MaxEngineStack));
+            EXPECT_LE(calls, expected.Calls) << stack;
+            EXPECT_GE(calls, expected.Calls * 9 / 10) << stack;
+            EXPECT_LE(nesting, expected.Nesting) << stack;
+            // The run itself is the first call level.
+            const std::string deepest = std::to_string(calls - 1);
+            ui.output.clear();
+            EXPECT_EQ(
+                CodeOf({"D A(1) Q", "A(N): W:N=" + deepest + " N D:N<" + deepest + " A(N+1)"}), -1)
+                << stack;
+            EXPECT_EQ(ui.output, deepest) << stack;
+            EXPECT_EQ(CodeOf({"D A(1) Q", "A(N): D:N<" + std::to_string(calls) + " A(N+1)"}),
+                      Engine::ErrTooDeep)
+                << stack;
+            // Every call level at the limit, then the nesting limit below it.
+            const std::string full =
+                "(" + Repeat("X(", nesting - 2) + "1" + Repeat(")", nesting - 2) + ")";
+            ui.output.clear();
+            EXPECT_EQ(
+                CodeOf({"D A(1) Q", "A(N): D:N<" + deepest + " A(N+1) D:N=" + deepest + " B Q",
+                        "B: S X(1)=1 W " + full}),
+                Engine::ErrTooDeep)
+                << stack << ": the B call is one level over";
+            ui.output.clear();
+            const std::string underCalls = std::to_string(calls - 2);
+            EXPECT_EQ(CodeOf({"D A(1) Q",
+                              "A(N): D:N<" + underCalls + " A(N+1) D:N=" + underCalls + " B Q",
+                              "B: S X(1)=1 W " + full}),
+                      -1)
+                << stack;
+            EXPECT_EQ(ui.output, "1") << stack;
+            const std::string over =
+                "((" + Repeat("X(", nesting - 2) + "1" + Repeat(")", nesting - 2) + "))";
+            EXPECT_EQ(CodeOf({"S X(1)=1 W " + over}), Engine::ErrTooDeep) << stack;
+            for (const std::vector<std::string>& lines : std::vector<std::vector<std::string>>{
+                     {"L: Q ~L"},
+                     {"L: D L"},
+                     {"L: F I=1:1:1 D L"},
+                     {"L: Q " + Repeat("(", 999) + "~L" + Repeat(")", 999)},
+                     {"W " + Repeat("(", 200000) + "1" + Repeat(")", 200000)},
+                     {"W " + Repeat("-", 200000) + "1"}}) {
+                EXPECT_EQ(CodeOf(lines), Engine::ErrTooDeep)
+                    << stack << ": " << lines[0].substr(0, 12);
+                EXPECT_EQ(Engine::State().CallDepth, 0);
+                EXPECT_EQ(Engine::State().Nesting, 0);
+            }
+        });
+    }
 }
 
 TEST_F(HostileCodeTest, RecursionThroughLoopsEndsWithTooDeep) {

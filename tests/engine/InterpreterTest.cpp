@@ -127,6 +127,19 @@ TEST_F(InterpreterTest, SyntaxErrorsArePlacedAtTheFaultyCommand) {
     }
 }
 
+TEST_F(InterpreterTest, AnArgumentListEndingInACommaIsASyntaxErrorAtTheEndOfTheLine) {
+    for (const std::string line :
+         {"W 1,", "W \"a\",", "W !,", "W 1,2,", "W 1 W 2,", "S a=1,", "K a,"}) {
+        const MError error = ErrorOf(line);
+        EXPECT_EQ(error.Code, Engine::ErrSyntax) << line;
+        EXPECT_EQ(error.Column, static_cast<int>(line.size())) << line;
+        EXPECT_EQ(error.Length, 0) << line;
+    }
+    // What came before the comma was written.
+    EXPECT_EQ(ErrorOf("W \"a\",").Code, Engine::ErrSyntax);
+    EXPECT_EQ(ui.output, "a");
+}
+
 TEST_F(InterpreterTest, SystemNamesAssignOnlyThroughSetters) {
     for (const char* line : {"S $ZD=1", "S $X=1", "S $ZNOSUCH(1)=1", "S A=1,$T=1"}) {
         const MError error = ErrorOf(line);
@@ -219,9 +232,14 @@ TEST_F(InterpreterTest, DeepExpressionsAreRefusedBeforeTheStackRunsOut) {
         const MError error = ErrorOf(line);
         EXPECT_EQ(error.Code, Engine::ErrTooDeep) << line.substr(0, 8);
     }
-    // Within the limit nesting works.
-    EXPECT_EQ(Eval(std::string(900, '(') + "7" + std::string(900, ')')), "7");
-    EXPECT_EQ(Eval(std::string(900, '-') + "8"), "8");
+    // Up to the limit nesting works: the parentheses or operators and the
+    // number are the primaries.
+    const size_t within = static_cast<size_t>(Engine::State().NestingLimit - 1);
+    EXPECT_EQ(Eval(std::string(within, '(') + "7" + std::string(within, ')')), "7");
+    EXPECT_EQ(Eval(std::string(within & ~size_t{1}, '-') + "8"), "8");
+    EXPECT_EQ(
+        ErrorOf("W " + std::string(within + 1, '(') + "7" + std::string(within + 1, ')')).Code,
+        Engine::ErrTooDeep);
 }
 
 } // namespace

@@ -163,6 +163,34 @@ TEST_F(PageScannerTest, AttributeErrorsArePlacedInTheTag) {
     EXPECT_EQ(Placed({"<T A=\"x", "y\" B>"}), "page.zmt:1:3:1 0");
 }
 
+TEST_F(PageScannerTest, ErrorsOfModulesCalledByAttributesArePlacedAtTheCallAndNameTheirPlace) {
+    DefineTags({"&T(A): W A", "&"});
+    ProvideModules({{"M2", {"F(): Q 1", "G(): Q 1/0", "H(): Q ~G^M3()+1"}},
+                    {"M3", {"G(): S X=1", "  S Z=2", "  Q X+Y"}}});
+    const struct {
+        const char* tag;
+        const char* placed;
+        const char* inner;
+    } cases[] = {
+        {"<T A=~G^M2()>", "page.zmt:0:6:6 12", "(M2.RM:2:10)"},
+        {"xx<T A=1+~G^M2()>", "page.zmt:0:10:6 12", "(M2.RM:2:10)"},
+        {"<T A=~H^M2()>", "page.zmt:0:6:6 3", "(M3.RM:3:7)"},
+        {"<T A=~F^M2()_~H^M2()>", "page.zmt:0:14:6 3", "(M3.RM:3:7)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Placed({c.tag}), c.placed) << c.tag;
+        try {
+            Compile({c.tag});
+        } catch (const MError& error) {
+            const std::string message = error.Message().ToStdString();
+            EXPECT_EQ(message.substr(message.size() - std::string(c.inner).size()), c.inner)
+                << c.tag << ": " << message;
+        }
+    }
+    // The module's values still reach the tag.
+    EXPECT_EQ(Compile({"<T A=~F^M2()>"}), "1");
+}
+
 TEST_F(PageScannerTest, AtMost49AttributeValues) {
     DefineTags({"&T: W \"t\"", "&"});
     std::string tag = "<T";

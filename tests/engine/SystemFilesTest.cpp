@@ -102,7 +102,7 @@ TEST_F(SystemFilesTest, ImageSizesByTypeAndHeader) {
         {"b.gif", "GIF89a\x0a\0\x14"s, ""},
         {"c.gif", "GIX89a\x0a\0\x14\0"s, ""},
         {"a.bmp", Bmp(3, 4), "3:4"},
-        // A bottom-up bitmap stores its height negative.
+        // A top-down bitmap stores its height negative.
         {"b.bmp", Bmp(3, -4), "3:4"},
         {"c.bmp", Bmp(3, 4, 59), ""},
         {"d.bmp", "BX" + Bmp(3, 4).substr(2), ""},

@@ -64,6 +64,22 @@ TEST_F(CleanDestinationTest, NeverDeletesASourceOrTheProjectFile) {
     EXPECT_FALSE(site.Exists("e.html"));
 }
 
+TEST_F(CleanDestinationTest, NeverDeletesALibrarySourceInTheDestination) {
+    // The library folder is the destination, so outputs can name its files.
+    program.WriteConfig("LIB=" + Path("proj/out").ToStdString() + "\r\n");
+    LoadConfig();
+    auto project = Project("%lib.rm*%lib.rm**0\r\nx.zmt*%TAGS.RM**0\r\n%tags.rm*tags.html**0\r\n"
+                           "y.zmt*y.html**0\r\n",
+                           "out");
+    site.Write("proj/out/%lib.rm", "library source");
+    site.Write("proj/out/%tags.rm", "library source");
+    site.Write("proj/out/y.html", "output");
+    project->CleanDestination();
+    EXPECT_EQ(site.Read("proj/out/%lib.rm"), "library source");
+    EXPECT_EQ(site.Read("proj/out/%tags.rm"), "library source");
+    EXPECT_FALSE(site.Exists("proj/out/y.html"));
+}
+
 TEST_F(CleanDestinationTest, AnOutputNameThatLeavesTheDestinationStopsBeforeAnyDeletion) {
     auto project = Project("a.zmt*a.html**0\r\nevil.zmt*..\\victim.txt**0\r\n", "out");
     site.Write("proj/out/a.html", "page");

@@ -3,11 +3,19 @@
 #include "common/MessageFormat.h"
 #include "common/Messages.h"
 #include "project/Project.h"
+#include "common/MessageFormat.h"
+#include "common/Messages.h"
 #include "publish/ConnectionForm.h"
+#include "publish/FtpPassword.h"
 #include "publish/PublishConnections.h"
 #include "tests/publish/PublishFixture.h"
 
 #include <gmock/gmock.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
 
 using ::testing::ElementsAre;
 
@@ -121,6 +129,80 @@ TEST_F(PublishDialogsTest, AChangedListReplacesTheProjectsRecordsWithoutPassword
     for (const LString& record : project.FtpConnections())
         EXPECT_EQ(record.Find("typed secret", 1), -1);
     EXPECT_EQ(store.Items.size(), 1u);
+}
+
+// A kept password moves with its connection's server, port or user and
+// leaves the store with the connection.
+TEST_F(PublishDialogsTest, AKeptPasswordFollowsItsConnection) {
+    using Key = std::tuple<std::string, int, std::string>;
+    using Items = std::map<Key, std::string>;
+    const Key original{"ftp.example.org", 21, "web"};
+    const struct {
+        const char* what;
+        std::function<void(FTP_Params&)> edit;
+        Items after;
+    } cases[] = {
+        {"server", [](FTP_Params& p) { p.Server = "ftp.example.net"; },
+         Items{{{"ftp.example.net", 21, "web"}, "pw"}}},
+        {"port", [](FTP_Params& p) { p.Port = 2121; },
+         Items{{{"ftp.example.org", 2121, "web"}, "pw"}}},
+        {"user", [](FTP_Params& p) { p.UserName = "admin"; },
+         Items{{{"ftp.example.org", 21, "admin"}, "pw"}}},
+        {"description", [](FTP_Params& p) { p.Description = "renamed"; }, Items{{original, "pw"}}},
+        {"no longer kept", [](FTP_Params& p) { p.KeepPassword = false; }, Items{}},
+        {"new password and user",
+         [](FTP_Params& p) {
+             p.UserName = "admin";
+             p.Password = SecretText("new");
+         },
+         Items{{{"ftp.example.org", 21, "admin"}, "new"}}},
+    };
+    FTP_Params kept = Params("site");
+    kept.KeepPassword = true;
+    kept.PasswordInSecretStore = true;
+    ScratchFolder site;
+    site.Write("site.zmp", "*DST=out\r\n*FTP0=" + FormatFtpRecord(kept).ToStdString() + "\r\n");
+    site.Write("out/index.html", "");
+    for (const auto& c : cases) {
+        TProject project(site.ProgramPath("site.zmp"));
+        MemorySecretStore store;
+        store.Items[original] = "pw";
+        PublishConnections list(project.FtpConnections());
+        FTP_Params params = list.At(0);
+        c.edit(params);
+        list.ReplaceSelected(params);
+        list.ApplyTo(project, store);
+        EXPECT_EQ(store.Items, c.after) << c.what;
+        const FTP_Params stored = ParseFtpRecord(project.FtpConnections()[0]);
+        EXPECT_EQ(stored.PasswordInSecretStore, !c.after.empty()) << c.what;
+        // The moved password is found under the record's key.
+        if (!c.after.empty()) {
+            SecretText found;
+            EXPECT_EQ(store.Lookup(SecretKeyOf(stored), found), SecretStore::Result::Ok) << c.what;
+        }
+    }
+
+    // Deleting the connection deletes its password, unless another
+    // connection keeps the same one; a list not applied changes nothing.
+    ui.Answer = true;
+    TProject project(site.ProgramPath("site.zmp"));
+    FTP_Params twin = kept;
+    twin.Description = "twin";
+    std::vector<LString> records = {FormatFtpRecord(kept), FormatFtpRecord(twin)};
+    MemorySecretStore store;
+    store.Items[original] = "pw";
+    PublishConnections unapplied(records);
+    ASSERT_TRUE(unapplied.DeleteSelected());
+    ASSERT_TRUE(unapplied.DeleteSelected());
+    EXPECT_EQ(store.Items, (Items{{original, "pw"}}));
+    PublishConnections list(records);
+    ASSERT_TRUE(list.DeleteSelected());
+    list.ApplyTo(project, store);
+    EXPECT_EQ(store.Items, (Items{{original, "pw"}}));
+    ASSERT_TRUE(list.DeleteSelected());
+    list.ApplyTo(project, store);
+    EXPECT_TRUE(store.Items.empty());
+    EXPECT_TRUE(project.FtpConnections().empty());
 }
 
 TEST_F(PublishDialogsTest, TheRecodeListOffersNoneAndTheTables) {

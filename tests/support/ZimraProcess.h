@@ -29,9 +29,13 @@ struct Outcome {
 // inherited variables.
 class ZimraCommand {
 public:
+    // A `shellPrefix` runs first in a shell that then becomes zimra (for
+    // example "ulimit -s 512").
     ZimraCommand(const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment)
+                 const std::vector<std::string>& environment, const std::string& shellPrefix = {})
         : FArgs{std::string(ZIMRA_BIN_DIR) + "/zimra"}, FEnv(environment) {
+        if (!shellPrefix.empty())
+            FArgs = {"/bin/sh", "-c", shellPrefix + " && exec \"$0\" \"$@\"", FArgs.front()};
         FArgs.insert(FArgs.end(), arguments.begin(), arguments.end());
         for (char** e = environ; *e; ++e)
             FEnv.emplace_back(*e);
@@ -59,10 +63,11 @@ private:
 class ZimraProcess {
 public:
     // `environment` holds NAME=value lines added before the inherited ones;
-    // an empty `folder` keeps the test's working folder.
+    // an empty `folder` keeps the test's working folder. A `shellPrefix`
+    // (say "ulimit -s 512") runs in /bin/sh before zimra takes its place.
     explicit ZimraProcess(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& environment = {},
-                          const std::string& folder = {}) {
+                          const std::string& folder = {}, const std::string& shellPrefix = {}) {
         int out[2], err[2];
         if (pipe(out) != 0)
             throw std::runtime_error("pipe");
@@ -71,7 +76,7 @@ public:
             close(out[1]);
             throw std::runtime_error("pipe");
         }
-        const ZimraCommand command(arguments, environment);
+        const ZimraCommand command(arguments, environment, shellPrefix);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -179,7 +184,7 @@ private:
 // Runs zimra to its end.
 inline Outcome Zimra(const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment = {},
-                     const std::string& folder = {}) {
-    ZimraProcess process(arguments, environment, folder);
+                     const std::string& folder = {}, const std::string& shellPrefix = {}) {
+    ZimraProcess process(arguments, environment, folder, shellPrefix);
     return process.Finish();
 }
