@@ -293,11 +293,11 @@ void TFormMain::CreateMenus() {
 
     QMenu* file = FFileMenu = submenu(nullptr, "MlMFile");
     QMenu* create = submenu(file, "MlMNew");
-    AddAction(create, "MlMNewHTML", {}, [this] { OpenDocument("*.html"); });
+    AddAction(create, "MlMNewHTML", {}, [this] { NewPage(); });
     AddAction(create, "MlMNewRM", {}, [this] { OpenDocument("*.rm"); });
     AddAction(create, "MlMNewTXT", {}, [this] { OpenDocument("*.txt"); });
-    AddAction(create, "MlMNewCSS", {}, [this] { OpenDocument("*.css"); });
-    AddAction(create, "MlMNewZMP", {}, nullptr);
+    AddAction(create, "MlMNewCSS", {}, [this] { NewStyleSheet(); });
+    AddAction(create, "MlMNewZMP", {}, [this] { NewProject(); });
     AddAction(file, "MlMImport", {}, nullptr);
     file->addSeparator();
     AddAction(file, "MlMOpenFile", QKeySequence(Qt::SHIFT | Qt::Key_F5),
@@ -430,13 +430,14 @@ void TFormMain::CreateMenus() {
     FProjectActions.insert(FProjectActions.end(), {make, build, compile});
     FEngineActions.insert(FEngineActions.end(), {make, build, compile});
     project->addSeparator();
-    FProjectActions.push_back(AddAction(project, "MlMPList", QKeySequence(Qt::Key_F5), nullptr));
+    FProjectActions.push_back(AddAction(project, "MlMPList", QKeySequence(Qt::Key_F5),
+                                        [this] { CommandProjectWindow(); }));
     FViewActions.push_back(AddAction(project, "MlMPView", QKeySequence(Qt::Key_F9), nullptr));
     AddAction(project, "MlMPViewLast", QKeySequence(Qt::Key_F10), nullptr);
     project->addSeparator();
-    FProjectActions.push_back(AddAction(project, "MlMVerifySite", {}, nullptr));
+    FProjectActions.push_back(AddAction(project, "MlMVerifySite", {}, [this] { CommandVerifySite(); }));
     FProjectActions.push_back(AddAction(project, "MlMPPublish", {}, nullptr));
-    FProjectActions.push_back(AddAction(project, "MlMPOptions", {}, nullptr));
+    FProjectActions.push_back(AddAction(project, "MlMPOptions", {}, [this] { CommandProjectOptions(); }));
 
     QMenu* view = submenu(nullptr, "MlMView");
     QMenu* bars = submenu(view, "MlMViewToolBar");
