@@ -435,9 +435,11 @@ void TFormMain::CreateMenus() {
     FViewActions.push_back(AddAction(project, "MlMPView", QKeySequence(Qt::Key_F9), nullptr));
     AddAction(project, "MlMPViewLast", QKeySequence(Qt::Key_F10), nullptr);
     project->addSeparator();
-    FProjectActions.push_back(AddAction(project, "MlMVerifySite", {}, [this] { CommandVerifySite(); }));
+    FProjectActions.push_back(
+        AddAction(project, "MlMVerifySite", {}, [this] { CommandVerifySite(); }));
     FProjectActions.push_back(AddAction(project, "MlMPPublish", {}, nullptr));
-    FProjectActions.push_back(AddAction(project, "MlMPOptions", {}, [this] { CommandProjectOptions(); }));
+    FProjectActions.push_back(
+        AddAction(project, "MlMPOptions", {}, [this] { CommandProjectOptions(); }));
 
     QMenu* view = submenu(nullptr, "MlMView");
     QMenu* bars = submenu(view, "MlMViewToolBar");
@@ -1323,9 +1325,11 @@ void TFormMain::StartUpTick() {
     LString path, startFolder;
     SplitStartRequest(FStartRequest, path, startFolder);
     if (path.IsEmpty()) {
-        // The "New" dialog comes later; until then the user is offered Open.
-        if (!GetConfigBool("NewWindow", false))
-            Guarded([this] { CommandOpenFile(); });
+        // Nothing named: the choice of what to create (unless switched off).
+        Guarded([this] {
+            if (RunNewDialog() == -10)
+                close();
+        });
         return;
     }
     const std::string_view name = platform::ExtractName(path).View();

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 
@@ -85,6 +86,9 @@ TFormList::TFormList(QWidget* parent) : QDialog(parent), FUi(std::make_unique<Ui
     connect(FUi->BtnNew, &QPushButton::clicked, this, [this] { NewFile(); });
     FUi->qgo->installEventFilter(this);
     list->installEventFilter(this);
+    FTitleTimer = new QTimer(this);
+    FTitleTimer->setInterval(30);
+    connect(FTitleTimer, &QTimer::timeout, this, [this] { TakeTitles(); });
 }
 
 TFormList::~TFormList() {
@@ -146,14 +150,20 @@ void TFormList::KindButton(int kind) {
 
 // -------------------------------------------------------------- the list
 
-void TFormList::Refill(const LString& select) {
+void TFormList::Refill(const LString& selectAsked) {
     if (FStopping) {
         // Asked for while waiting for the title thread: done after the wait.
         FRefillPending = true;
-        FPendingSelect = select;
+        FPendingSelect = selectAsked;
         return;
     }
     StopTitles();
+    // A refill asked for during the wait wins: its filter is in place now.
+    LString select = selectAsked;
+    if (FRefillPending) {
+        FRefillPending = false;
+        select = FPendingSelect;
+    }
     StorePendingRemark();
     QTreeWidget* list = FUi->List;
     const QSignalBlocker blocker(list);
@@ -360,28 +370,37 @@ void TFormList::StartTitles() {
     }
     if (FJobs.empty())
         return;
-    const unsigned generation = ++FGeneration;
     FStop = false;
     FThreadDone = false;
-    FThread = std::thread([this, generation] {
-        ComputeTitles(FJobs, FStop, [this, generation](int index, const LString& title) {
-            const QString text = ToQString(title);
-            QMetaObject::invokeMethod(
-                this, [this, generation, index, text] { TitleFound(generation, index, text); },
-                Qt::QueuedConnection);
+    FFound.clear();
+    FThread = std::thread([this] {
+        ComputeTitles(FJobs, FStop, [this](int index, const LString& title) {
+            const std::lock_guard<std::mutex> lock(FFoundLock);
+            FFound.emplace_back(index, title);
         });
         FThreadDone = true;
     });
+    FTitleTimer->start();
 }
 
-void TFormList::TitleFound(unsigned generation, int index, const QString& title) {
-    if (generation != FGeneration || index < 0 || index >= static_cast<int>(FJobItems.size()))
-        return;
-    FJobItems[static_cast<size_t>(index)]->setText(1, title);
+void TFormList::TakeTitles() {
+    const bool done = FThreadDone.load();
+    std::vector<std::pair<int, LString>> found;
+    {
+        const std::lock_guard<std::mutex> lock(FFoundLock);
+        found.swap(FFound);
+    }
+    for (const auto& [index, title] : found)
+        if (index >= 0 && index < static_cast<int>(FJobItems.size()))
+            FJobItems[static_cast<size_t>(index)]->setText(1, ToQString(title));
+    if (done)
+        FTitleTimer->stop();
 }
 
 void TFormList::StopTitles() {
-    if (!FThread.joinable())
+    // Asked for again while waiting (a close during the wait): the first
+    // wait finishes the job.
+    if (!FThread.joinable() || FStopping)
         return;
     FStop = true;
     FStopping = true;
@@ -389,17 +408,18 @@ void TFormList::StopTitles() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     FThread.join();
     FStopping = false;
-    ++FGeneration; // results still queued belong to the old list
-    if (FRefillPending) {
-        FRefillPending = false;
-        Refill(FPendingSelect);
+    FTitleTimer->stop();
+    {
+        // Titles not yet shown belong to the old list.
+        const std::lock_guard<std::mutex> lock(FFoundLock);
+        FFound.clear();
     }
 }
 
 void TFormList::WaitForTitles() {
     while (FThread.joinable() && !FThreadDone.load())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
+    TakeTitles();
 }
 
 int TFormList::ItemCount() const {
@@ -530,6 +550,7 @@ void TFormList::done(int result) {
     if (result == QDialog::Accepted && item)
         FChosen = ItemLineOf(item).Field('*', 1);
     StopTitles();
+    FRefillPending = false;
     StorePendingRemark();
     QTreeWidget* list = FUi->List;
     SetConfigInt("WColFile", list->columnWidth(0));

@@ -7,9 +7,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
+class QTimer;
 class QTreeWidgetItem;
 class Ui_TFormList;
 
@@ -62,7 +65,8 @@ private:
     void MoveSelection(int delta);
     void StartTitles();
     void StopTitles();
-    void TitleFound(unsigned generation, int index, const QString& title);
+    // Shows the titles the thread has found so far.
+    void TakeTitles();
     QTreeWidgetItem* Selected() const;
 
     void Add();
@@ -82,14 +86,16 @@ private:
     bool FSettingBoxes = false;
     std::function<bool()> FNewFile;
 
-    // The title thread works on FJobs (taken before it starts) and posts
-    // its results back tagged with FGeneration.
+    // The title thread works on FJobs (taken before it starts) and leaves
+    // its results in FFound, which a timer of this window takes.
     std::thread FThread;
+    std::mutex FFoundLock;
+    std::vector<std::pair<int, LString>> FFound;
+    QTimer* FTitleTimer = nullptr;
     std::atomic<bool> FStop{false};
     std::atomic<bool> FThreadDone{true};
     std::vector<TitleJob> FJobs;
     std::vector<QTreeWidgetItem*> FJobItems;
-    unsigned FGeneration = 0;
     bool FStopping = false;
     bool FRefillPending = false;
     LString FPendingSelect;

@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -541,10 +542,21 @@ TEST_F(MainWindowTest, DroppedFilesAreOpenedAndRemembered) {
 }
 
 TEST_F(MainWindowTest, TheStartUpRequestOpensOffersOrRefuses) {
-    // Nothing named: the open dialog is offered.
+    // Nothing named: the choice of what to create is offered; Skip leaves it.
+    bool offered = false;
+    QTimer skip;
+    QObject::connect(&skip, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == "TFormNew") {
+            offered = true;
+            QTest::mouseClick(modal->findChild<QPushButton*>("BtnCancel"), Qt::LeftButton);
+        }
+    });
+    skip.start(10);
     window->SetStartRequest(StartRequest(LString(), site.ProgramPath()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.openTitles.empty(); }, 5000));
-    ASSERT_EQ(ui.openTitles.size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offered; }, 5000));
+    skip.stop();
+    EXPECT_TRUE(ui.openTitles.empty());
     EXPECT_EQ(GetConfigInt("Tip", 0), 1); // the first run is over
 
     site.Write("page.zmt", "<p>x</p>");

@@ -16,6 +16,7 @@
 #include "shell/project/ProjectWindow.h"
 #include "shell/project/PropertyDialogs.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ZimraProcess.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,6 +47,16 @@ public:
         return MessageBoxFlags::IdNo;
     }
     LString ChooseSaveFile(const SaveFileRequest&) override { return saveAnswer; }
+    // The findings as `zimra verify` prints them.
+    std::vector<std::string> results;
+    void AddResult(const TPosLength& result) override {
+        results.push_back(result.File.IsEmpty()
+                              ? result.Text.ToStdString()
+                              : result.File.ToStdString() + ":" + std::to_string(result.Line + 1) +
+                                    ":" + std::to_string(result.Column + 1) + ": " +
+                                    result.Text.ToStdString());
+        QtUiHost::AddResult(result);
+    }
     LString ChooseFileToOpen(const LString&, int, const LString&, const LString&,
                              const LString&) override {
         return openAnswer;
@@ -262,6 +273,31 @@ TEST_F(ProjectWindowTest, TitlesComeFromTheOpenDocumentAndImages) {
     });
 }
 
+TEST_F(ProjectWindowTest, ARefillAskedForWhileTheTitlesStopRunsAfterTheWait) {
+    std::string entries;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".html";
+        site.Write(name, "<head><title>T" + std::to_string(i) + "</title></head>" +
+                             std::string(4000, 'x'));
+        entries += name + "*" + name + "**0\r\n";
+    }
+    OpenSite(entries + "s.css*s.css**0\r\n");
+    WithProjectWindow([&](QWidget* form) {
+        auto* window = static_cast<TFormList*>(form);
+        // The HTML button is pressed while the CSS button waits for the
+        // thread to stop.
+        QTimer::singleShot(0, form, [form] { Click(form, "BtnHTML"); });
+        Click(form, "BtnCSS");
+        EXPECT_EQ(form->windowTitle(), "HTML files");
+        EXPECT_TRUE(Child<QCheckBox>(form, "ChbHTML")->isChecked());
+        EXPECT_FALSE(Child<QCheckBox>(form, "ChbCSS")->isChecked());
+        ASSERT_EQ(window->ItemCount(), 3000);
+        window->WaitForTitles();
+        for (int i = 0; i < window->ItemCount(); ++i)
+            ASSERT_EQ(window->ItemText(i, 1), "T" + window->ItemText(i, 0).mid(1).chopped(5)) << i;
+    });
+}
+
 TEST_F(ProjectWindowTest, RemarkOfTwoLinesIsStoredJoined) {
     OpenSite(Entries);
     WithProjectWindow([&](QWidget* form) {
@@ -410,6 +446,13 @@ TEST_F(ProjectWindowTest, VerificationFindingsLandInTheResultsAndOpenThePlace) {
     ASSERT_NE(window->ActiveDocument(), nullptr);
     EXPECT_EQ(platform::ExtractName(window->ActiveDocument()->FileName), "a.html");
     EXPECT_EQ(window->ActiveDocument()->SelectedText(), "href=\"missing.html\"");
+
+    // The command line gives the same findings from the same core.
+    const Outcome outcome = Zimra({"verify", "site.zmp"}, {}, site.Native());
+    std::string joined;
+    for (const std::string& line : ui.results)
+        joined += line + "\n";
+    EXPECT_EQ(outcome.out, joined);
 }
 
 } // namespace
