@@ -28,8 +28,13 @@ void TFormMain::CommandProjectOptions() {
         return;
     TFormPP dialog(this);
     dialog.setObjectName("TFormPP");
-    if (dialog.EditProject())
-        CurrentProject()->SaveIfModified();
+    try {
+        dialog.EditProject();
+    } catch (const Exception& error) {
+        // The settings stay stored when only the clean-up refused.
+        ErrorBox(error.Message());
+    }
+    CurrentProject()->SaveIfModified();
 }
 
 void TFormMain::CommandVerifySite() {

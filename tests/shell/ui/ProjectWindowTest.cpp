@@ -422,6 +422,45 @@ TEST_F(ProjectWindowTest, NewFileDialogMakesATextDocument) {
     EXPECT_TRUE(site.Exists("notes.txt"));
 }
 
+TEST_F(ProjectWindowTest, WithoutAProjectTheChooserIsAnOpenDialog) {
+    site.Write("img/a.gif", "GIF89a");
+    ui.openAnswer = site.ProgramPath("img/a.gif");
+    TProject::SetDefaultFolder(site.ProgramPath("img"));
+    EXPECT_EQ(Ui().ChooseProjectFile(64, LString(), LString()), "a.gif");
+    ui.openAnswer = site.ProgramPath("img/page.zmt");
+    EXPECT_EQ(Ui().ChooseProjectFile(22, LString(), LString()), "page.html");
+    ui.openAnswer = LString();
+    EXPECT_EQ(Ui().ChooseProjectFile(0, LString(), LString()), "");
+}
+
+TEST_F(ProjectWindowTest, AnEmptyDestinationIsStoredAndTheCleanUpRefuses) {
+    OpenSite(Entries);
+    WhenModal([](QWidget* form) {
+        Child<QLineEdit>(form, "EditDst")->clear();
+        Click(form, "BtnOk");
+    });
+    window->CommandProjectOptions();
+    EXPECT_EQ(CurrentProject()->Destination(), "");
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0], Mes(82).ToStdString());
+    EXPECT_EQ(site.Read("site.zmp").find("*DST=out"), std::string::npos);
+    EXPECT_TRUE(site.Exists("out/.keep")); // nothing was deleted
+}
+
+TEST_F(ProjectWindowTest, NewProjectIsNamedSavedAndOffersANewFile) {
+    ui.saveAnswer = site.ProgramPath("fresh/new.zmp");
+    fs::create_directories(fs::path(site.Native()) / "fresh");
+    bool offered = false;
+    WhenModal([&](QWidget* form) {
+        offered = form->objectName() == "TFormNewFile";
+        Click(form, "BtnCancel");
+    });
+    window->NewProject();
+    EXPECT_TRUE(offered);
+    ASSERT_NE(CurrentProject(), nullptr);
+    EXPECT_TRUE(site.Exists("fresh/new.zmp"));
+}
+
 TEST_F(ProjectWindowTest, StartDialogIsSkippedOnceSwitchedOff) {
     WhenModal([](QWidget* form) {
         EXPECT_FALSE(Child<QRadioButton>(form, "ItemProjectImport")->isEnabled());
