@@ -2,11 +2,13 @@
 
 #include "base/CodePage.h"
 #include "base/Errors.h"
+#include "common/Config.h"
 #include "common/FileFilters.h"
 #include "common/MessageFormat.h"
 #include "common/Messages.h"
 #include "common/PathHelpers.h"
 #include "engine/ImageSize.h"
+#include "html/Charset.h"
 #include "platform/FileSystem.h"
 #include "project/ProjectEntry.h"
 
@@ -159,12 +161,17 @@ TitleJob MakeTitleJob(const LString& line, const LString& projectFolder) {
     return job;
 }
 
-LString TitleOf(const TitleJob& job) {
+LString TitleOf(const TitleJob& job, LString& charset) {
+    charset.Clear();
     try {
         if (job.kind == TitleJob::Kind::Page) {
             LString text = job.openText;
             if (!job.open && !platform::ReadWholeFile(job.filePath, text))
                 return LString();
+            int start = 0, length = 0;
+            // An open document is in the program's character set already.
+            if (!job.open && FindDeclaredCharset(text, start, length))
+                charset = text.SubString(start, length);
             return PageTitle(text);
         }
         if (job.kind == TitleJob::Kind::Image) {
@@ -179,14 +186,37 @@ LString TitleOf(const TitleJob& job) {
 }
 
 void ComputeTitles(const std::vector<TitleJob>& jobs, const std::atomic<bool>& stop,
-                   const std::function<void(int, const LString&)>& found) {
+                   const std::function<void(int, const LString&, const LString&)>& found) {
+    LString charset;
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (stop.load())
             return;
-        const LString title = TitleOf(jobs[i]);
+        const LString title = TitleOf(jobs[i], charset);
         if (!title.IsEmpty())
-            found(static_cast<int>(i), title);
+            found(static_cast<int>(i), title, charset);
     }
+}
+
+LString RecodedTitle(const LString& title, const LString& charset,
+                     std::map<std::string, LString>& tables) {
+    if (charset.IsEmpty() || EqualNoCase(charset.View(), GetConfig("CharSet").View()))
+        return title;
+    const std::string key = charset.LowerCase().ToStdString();
+    auto it = tables.find(key);
+    if (it == tables.end()) {
+        LString table;
+        try {
+            LoadCharsetTable(charset, table);
+        } catch (const std::exception&) {
+            table.Clear();
+        }
+        it = tables.emplace(key, table).first;
+    }
+    if (it->second.IsEmpty())
+        return title;
+    LString recoded = title;
+    recoded.Recode(it->second);
+    return recoded;
 }
 
 LString RemarkColumnText(const LString& remark) {

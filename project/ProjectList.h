@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 // The logic of the project window that needs no widgets: its filter, the
@@ -48,14 +50,21 @@ struct TitleJob {
 // project folder); the caller adds the open document's text.
 TitleJob MakeTitleJob(const LString& line, const LString& projectFolder);
 
-// The title of one job: the page title of a macro source or HTML page, or
-// "width x height" of an image; empty otherwise and on any error.
-LString TitleOf(const TitleJob& job);
+// The title of one job: the page title of a macro source or HTML page (with
+// the character set the page declares in `charset`, else empty), or
+// "width x height" of an image; empty otherwise and on any error. Reads
+// nothing but the job's file.
+LString TitleOf(const TitleJob& job, LString& charset);
 
-// Runs over the jobs in order, calling `found(index, title)` for every
-// non-empty title, and stops as soon as `stop` is set.
+// Runs over the jobs in order, calling `found(index, title, charset)` for
+// every non-empty title, and stops as soon as `stop` is set.
 void ComputeTitles(const std::vector<TitleJob>& jobs, const std::atomic<bool>& stop,
-                   const std::function<void(int, const LString&)>& found);
+                   const std::function<void(int, const LString&, const LString&)>& found);
+
+// A title in the page's declared character set brought into the program's
+// one (as documents are when opened); `tables` keeps the tables read.
+LString RecodedTitle(const LString& title, const LString& charset,
+                     std::map<std::string, LString>& tables);
 
 // A remark as the list shows it: control characters as spaces.
 LString RemarkColumnText(const LString& remark);

@@ -374,10 +374,11 @@ void TFormList::StartTitles() {
     FThreadDone = false;
     FFound.clear();
     FThread = std::thread([this] {
-        ComputeTitles(FJobs, FStop, [this](int index, const LString& title) {
-            const std::lock_guard<std::mutex> lock(FFoundLock);
-            FFound.emplace_back(index, title);
-        });
+        ComputeTitles(FJobs, FStop,
+                      [this](int index, const LString& title, const LString& charset) {
+                          const std::lock_guard<std::mutex> lock(FFoundLock);
+                          FFound.push_back({index, title, charset});
+                      });
         FThreadDone = true;
     });
     FTitleTimer->start();
@@ -385,14 +386,15 @@ void TFormList::StartTitles() {
 
 void TFormList::TakeTitles() {
     const bool done = FThreadDone.load();
-    std::vector<std::pair<int, LString>> found;
+    std::vector<Found> found;
     {
         const std::lock_guard<std::mutex> lock(FFoundLock);
         found.swap(FFound);
     }
-    for (const auto& [index, title] : found)
-        if (index >= 0 && index < static_cast<int>(FJobItems.size()))
-            FJobItems[static_cast<size_t>(index)]->setText(1, ToQString(title));
+    for (const Found& item : found)
+        if (item.index >= 0 && item.index < static_cast<int>(FJobItems.size()))
+            FJobItems[static_cast<size_t>(item.index)]->setText(
+                1, ToQString(RecodedTitle(item.title, item.charset, FCharsetTables)));
     if (done)
         FTitleTimer->stop();
 }

@@ -90,7 +90,13 @@ private:
     // its results in FFound, which a timer of this window takes.
     std::thread FThread;
     std::mutex FFoundLock;
-    std::vector<std::pair<int, LString>> FFound;
+    struct Found {
+        int index;
+        LString title;
+        LString charset;
+    };
+    std::vector<Found> FFound;
+    std::map<std::string, LString> FCharsetTables;
     QTimer* FTitleTimer = nullptr;
     std::atomic<bool> FStop{false};
     std::atomic<bool> FThreadDone{true};

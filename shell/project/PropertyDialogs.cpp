@@ -38,6 +38,7 @@ TFormFP::TFormFP(QWidget* parent) : QDialog(parent), FUi(std::make_unique<Ui_TFo
     connect(FUi->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(FUi->ChbNoCompile, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+    FUi->BtnHelp->setEnabled(false); // the help system comes later
 }
 
 TFormFP::~TFormFP() = default;
@@ -99,6 +100,7 @@ void TFormFP::accept() {
 TFormPP::TFormPP(QWidget* parent) : QDialog(parent), FUi(std::make_unique<Ui_TFormPP>()) {
     FUi->setupUi(this);
     LocalizeWidget(this);
+    FUi->BtnHelp->setEnabled(false); // the help system comes later
     connect(FUi->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -81,16 +81,34 @@ TEST_F(ProjectListTest, TitleThreadWorksOnTheSnapshotAndStops) {
     jobs[1].openText = "<head><title>Edited</title>";
     std::vector<std::pair<int, std::string>> found;
     std::atomic<bool> stop{false};
-    ComputeTitles(jobs, stop,
-                  [&](int i, const LString& t) { found.emplace_back(i, t.ToStdString()); });
+    ComputeTitles(jobs, stop, [&](int i, const LString& t, const LString&) {
+        found.emplace_back(i, t.ToStdString());
+    });
     EXPECT_EQ(found, (std::vector<std::pair<int, std::string>>{
                          {0, "On disk"}, {1, "Edited"}, {2, "2 x 3"}}));
     found.clear();
-    ComputeTitles(jobs, stop, [&](int i, const LString&) {
+    ComputeTitles(jobs, stop, [&](int i, const LString&, const LString&) {
         found.emplace_back(i, "");
         stop = true;
     });
     EXPECT_EQ(found.size(), 1u);
+}
+
+TEST_F(ProjectListTest, ThePageTellsItsCharacterSet) {
+    site.Write("ru.html", "<head><meta http-equiv=\"Content-Type\" "
+                          "content=\"text/html; charset=koi8-r\"><title>x</title>");
+    TitleJob job = MakeTitleJob("ru.html", site.ProgramPath());
+    LString charset;
+    EXPECT_EQ(TitleOf(job, charset), "x");
+    EXPECT_EQ(charset, "koi8-r");
+    // An open document's text is in the program's set already.
+    job.open = true;
+    job.openText = "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">";
+    TitleOf(job, charset);
+    EXPECT_EQ(charset, "");
+    std::map<std::string, LString> tables;
+    EXPECT_EQ(RecodedTitle("x", "", tables), "x");
+    EXPECT_EQ(RecodedTitle("x", "no-such-set", tables), "x");
 }
 
 TEST_F(ProjectListTest, PropertiesFieldsAndTheEditedLine) {

@@ -121,6 +121,9 @@ protected:
             if (fs::exists(bin / name))
                 fs::copy(bin / name, fs::path(program.Native()) / name,
                          fs::copy_options::recursive);
+        for (const auto& entry : fs::directory_iterator(bin))
+            if (entry.path().extension() == ".chs")
+                fs::copy(entry.path(), fs::path(program.Native()) / entry.path().filename());
         SetProgramDir(program.ProgramPath());
         ASSERT_TRUE(LoadProgramFiles());
         LoadTagDatabase();
@@ -295,6 +298,18 @@ TEST_F(ProjectWindowTest, ARefillAskedForWhileTheTitlesStopRunsAfterTheWait) {
         window->WaitForTitles();
         for (int i = 0; i < window->ItemCount(); ++i)
             ASSERT_EQ(window->ItemText(i, 1), "T" + window->ItemText(i, 0).mid(1).chopped(5)) << i;
+    });
+}
+
+TEST_F(ProjectWindowTest, ATitleIsReadInTheCharacterSetThePageDeclares) {
+    OpenSite("ru.html*ru.html**0\r\n");
+    site.Write("ru.html", "<html><head><meta http-equiv=\"Content-Type\" "
+                          "content=\"text/html; charset=koi8-r\">"
+                          "<title>\xF0\xD2\xC9\xD7\xC5\xD4</title></head>");
+    WithProjectWindow([&](QWidget* form) {
+        auto* list = static_cast<TFormList*>(form);
+        list->WaitForTitles();
+        EXPECT_EQ(list->ItemText(0, 1), QString::fromUtf8("Привет"));
     });
 }
 
