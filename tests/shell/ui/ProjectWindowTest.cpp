@@ -488,6 +488,29 @@ TEST_F(ProjectWindowTest, StartDialogIsSkippedOnceSwitchedOff) {
     EXPECT_EQ(window->RunNewDialog(), -1); // not shown: no dialog would close it
 }
 
+TEST_F(ProjectWindowTest, CancelStopsTheVerificationAfterThePageInHand) {
+    OpenSite("a.html*a.html**0\r\nb.html*b.html**0\r\n");
+    site.Write("a.html", "<a href=\"b.html\">b</a>");
+    site.Write("b.html", "<a href=\"gone.html\">x</a>");
+    // Pressed as soon as the dialog shows, before the first page is done.
+    auto* timer = new QTimer(window.get());
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "TFormVerifing" && widget->isVisible()) {
+                QTest::mouseClick(widget->findChild<QPushButton*>("BtnCancel"), Qt::LeftButton);
+                timer->stop();
+            }
+    });
+    timer->start(0);
+    window->CommandVerifySite();
+    // b.html was not examined: no finding for its link; a.html is still
+    // reported as unreferenced.
+    std::string joined;
+    for (const std::string& line : ui.results)
+        joined += line + "\n";
+    EXPECT_EQ(joined, "No checked link points to a.html (a.html)\n");
+}
+
 TEST_F(ProjectWindowTest, VerificationFindingsLandInTheResultsAndOpenThePlace) {
     OpenSite("a.html*a.html**0\r\nb.html*b.html**0\r\n");
     site.Write("a.html", "<p>\n  <a href=\"missing.html\">x</a>\n");
