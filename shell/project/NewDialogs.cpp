@@ -5,12 +5,14 @@
 #include "common/FileFilters.h"
 #include "common/MessageBoxes.h"
 #include "common/Messages.h"
+#include "common/PathHelpers.h"
 #include "common/UiHost.h"
 #include "editor/ui/QtText.h"
 #include "project/CurrentProject.h"
 #include "shell/MainWindow.h"
 #include "shell/WidgetLocalize.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
 
@@ -158,6 +160,48 @@ TWizNewHTML::TWizNewHTML(QWidget* parent)
         if (!chosen.IsEmpty())
             FUi->CSS->setText(ToQString(chosen));
     });
+    connect(FUi->BtnSelectBkg, &QPushButton::clicked, this, [this] {
+        const LString chosen = Ui().ChooseProjectFile(64, LString(), LString());
+        if (!chosen.IsEmpty())
+            FUi->Texture->setText(ToQString(chosen));
+    });
+    connect(FUi->BtnSelectCBkg, &QPushButton::clicked, this,
+            [this] { PickColour(FBackground, FUi->ChbBackGround); });
+    connect(FUi->BtnSelectCText, &QPushButton::clicked, this,
+            [this] { PickColour(FText, FUi->ChbText); });
+    connect(FUi->BtnSelect3, &QPushButton::clicked, this,
+            [this] { PickColour(FLink, FUi->ChbLink); });
+    connect(FUi->BtnSelect5, &QPushButton::clicked, this,
+            [this] { PickColour(FALink, FUi->ChbALink); });
+    connect(FUi->BtnSelect4, &QPushButton::clicked, this,
+            [this] { PickColour(FVLink, FUi->ChbVLink); });
+    ShowColours();
+}
+
+void TWizNewHTML::PickColour(unsigned& colour, QAbstractButton* box) {
+    unsigned chosen = colour;
+    if (!Ui().ChooseColor(chosen))
+        return;
+    colour = chosen;
+    box->setChecked(true);
+    ShowColours();
+}
+
+void TWizNewHTML::ShowColours() {
+    const auto qcolour = [](unsigned c) {
+        return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                      static_cast<int>((c >> 16) & 0xFF));
+    };
+    const std::pair<QLabel*, unsigned> panels[] = {{FUi->PnlText, FText},
+                                                   {FUi->PnlLink, FLink},
+                                                   {FUi->PnlALink, FALink},
+                                                   {FUi->PnlVLink, FVLink}};
+    for (const auto& [panel, colour] : panels) {
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, qcolour(FBackground));
+        palette.setColor(QPalette::WindowText, qcolour(colour));
+        panel->setPalette(palette);
+    }
 }
 
 TWizNewHTML::~TWizNewHTML() = default;
@@ -222,7 +266,23 @@ bool TWizNewHTML::RunWizard(std::vector<LString>& words, const LString& context,
     if (!css.IsEmpty())
         after +=
             "<link rel=\"stylesheet\" href=\"" + Escaped(css, true) + "\" type=\"text/css\">\n";
-    after += "<title>" + Escaped(title, false) + "</title>\n</head>\n<body>\n";
+    after += "<title>" + Escaped(title, false) + "</title>\n</head>\n<body";
+    const std::pair<QAbstractButton*, std::pair<const char*, unsigned>> colours[] = {
+        {FUi->ChbBackGround, {"bgcolor", FBackground}},
+        {FUi->ChbText, {"text", FText}},
+        {FUi->ChbLink, {"link", FLink}},
+        {FUi->ChbALink, {"alink", FALink}},
+        {FUi->ChbVLink, {"vlink", FVLink}}};
+    for (const auto& [box, attribute] : colours)
+        if (box->isChecked())
+            after += LString(" ") + attribute.first + "=\"#" + ColorToHex(attribute.second) + "\"";
+    const LString texture = FromQString(FUi->Texture->text()).Trim();
+    if (!texture.IsEmpty())
+        after += " background=\"" + Escaped(texture, true) + "\"";
+    const LString cssClass = FromQString(FUi->Class->text()).Trim();
+    if (!cssClass.IsEmpty())
+        after += " class=\"" + Escaped(cssClass, true) + "\"";
+    after += ">\n";
     body = context;
     closing = "\n</body>\n</html>\n";
     return true;

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <memory>
 
+class QAbstractButton;
 class TFormMain;
 class Ui_TFormNew;
 class Ui_TFormNewFile;
@@ -61,8 +62,17 @@ public:
 
 private:
     void UpdateEnabled();
+    void ShowColours();
+    // The colour dialog on `colour`; on OK the box is checked.
+    void PickColour(unsigned& colour, QAbstractButton* box);
 
     std::unique_ptr<Ui_TWizNewHTML> FUi;
+    // Windows colours 0x00BBGGRR.
+    unsigned FBackground = 0xFFFFFF;
+    unsigned FText = 0x000000;
+    unsigned FLink = 0xFF0000;
+    unsigned FALink = 0x0000FF;
+    unsigned FVLink = 0x800080;
 };
 
 // The one new-page wizard of the program, made on first use.

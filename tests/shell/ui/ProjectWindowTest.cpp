@@ -47,6 +47,11 @@ public:
         return MessageBoxFlags::IdNo;
     }
     LString ChooseSaveFile(const SaveFileRequest&) override { return saveAnswer; }
+    unsigned colour = 0;
+    bool ChooseColor(unsigned& chosen) override {
+        chosen = colour;
+        return true;
+    }
     // The findings as `zimra verify` prints them.
     std::vector<std::string> results;
     void AddResult(const TPosLength& result) override {
@@ -424,6 +429,31 @@ TEST_F(ProjectWindowTest, NewStyleSheetAndNewPageFromTheLibraryModules) {
     for (const char* part : {"<!DOCTYPE HTML>", "<HEAD>", "CHARSET=UTF-8",
                              "<TITLE>MY \"BEST\" PAGE</TITLE>", "</HTML>"})
         EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+}
+
+TEST_F(ProjectWindowTest, NewPageWizardWritesTheBodyAttributes) {
+    ui.colour = 0x00336699;
+    WhenModal([](QWidget* form) {
+        QTest::keyClicks(Child<QLineEdit>(form, "PageTitle"), "T");
+        Click(form, "BtnSelectCText");
+        EXPECT_TRUE(Child<QCheckBox>(form, "ChbText")->isChecked());
+        QTest::keyClicks(Child<QLineEdit>(form, "Texture"), "bg.gif");
+        QTest::keyClicks(Child<QLineEdit>(form, "Class"), "a\"b");
+        Click(form, "BtnOk");
+    });
+    const LString result = RunTagWizardDialog(window.get(), "<!DOCTYPE>", "selected");
+    ASSERT_EQ(result.ItemCount(), 3);
+    const std::string head = result.Item(1).ToStdString();
+    EXPECT_EQ(head.rfind("<!DOCTYPE HTML>\n<html>\n<head>\n", 0), 0u) << head;
+    EXPECT_NE(head.find("<title>T</title>\n</head>\n"
+                        "<body text=\"#996633\" background=\"bg.gif\" class=\"a&quot;b\">\n"),
+              std::string::npos)
+        << head;
+    EXPECT_EQ(result.Item(2), "selected");
+    EXPECT_EQ(result.Item(3), "\n</body>\n</html>\n");
+    // Not a tag the wizards serve, or not a tag at all.
+    EXPECT_EQ(RunTagWizardDialog(window.get(), "<TABLE>", ""), "");
+    EXPECT_EQ(RunTagWizardDialog(window.get(), "DOCTYPE", ""), "");
 }
 
 TEST_F(ProjectWindowTest, NewFileDialogMakesATextDocument) {
