@@ -216,7 +216,14 @@ LString ColorToHex(unsigned colour) {
 }
 
 void SetAttributeValue(std::vector<LString>& lines, const LString& name, const LString& value) {
-    const LString stored = value.IsInt() ? value : "\"" + value + "\"";
+    LString quoted;
+    for (const char c : value.View()) {
+        if (c == '"')
+            quoted += "&quot;";
+        else
+            quoted += c;
+    }
+    const LString stored = value.IsInt() ? value : "\"" + quoted + "\"";
     for (auto it = lines.begin(); it != lines.end(); ++it) {
         const std::string_view line = it->View();
         const size_t eq = line.find('=');

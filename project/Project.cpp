@@ -330,6 +330,18 @@ void TProject::RemoveFile(const LString& name) {
     SetModified(true);
 }
 
+bool TProject::RemoveEntry(const LString& line) {
+    for (auto it = FData.entries.begin(); it != FData.entries.end(); ++it) {
+        if (*it == line) {
+            FData.entries.erase(it);
+            EntriesChanged();
+            SetModified(true);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TProject::RenameFile(const LString& oldPath, const LString& newPath) {
     if (ContainsName(newPath) && IsHTMLFile(platform::ExtractName(oldPath)) &&
         IsHTMLFile(platform::ExtractName(newPath)) &&

@@ -109,6 +109,8 @@ public:
     // Removes the first entry whose file has the base name and extension
     // class of `name`; nothing when none matches.
     void RemoveFile(const LString& name);
+    // Removes the first entry whose line is exactly `line`; false when none is.
+    bool RemoveEntry(const LString& line);
     // Gives the entry of `oldPath` the path `newPath` (stored as given),
     // keeping the rest of its line; a default output name follows the new
     // name. Adds `newPath` when no entry has `oldPath`. False when another

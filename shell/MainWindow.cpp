@@ -297,11 +297,11 @@ void TFormMain::CreateMenus() {
 
     QMenu* file = FFileMenu = submenu(nullptr, "MlMFile");
     QMenu* create = submenu(file, "MlMNew");
-    AddAction(create, "MlMNewHTML", {}, [this] { OpenDocument("*.html"); });
+    AddAction(create, "MlMNewHTML", {}, [this] { NewPage(); });
     AddAction(create, "MlMNewRM", {}, [this] { OpenDocument("*.rm"); });
     AddAction(create, "MlMNewTXT", {}, [this] { OpenDocument("*.txt"); });
-    AddAction(create, "MlMNewCSS", {}, [this] { OpenDocument("*.css"); });
-    AddAction(create, "MlMNewZMP", {}, nullptr);
+    AddAction(create, "MlMNewCSS", {}, [this] { NewStyleSheet(); });
+    AddAction(create, "MlMNewZMP", {}, [this] { NewProject(); });
     AddAction(file, "MlMImport", {}, nullptr);
     file->addSeparator();
     AddAction(file, "MlMOpenFile", QKeySequence(Qt::SHIFT | Qt::Key_F5),
@@ -427,13 +427,16 @@ void TFormMain::CreateMenus() {
                   [this] { CompileActive(); });
     FProjectActions.insert(FProjectActions.end(), {make, build, compile});
     project->addSeparator();
-    FProjectActions.push_back(AddAction(project, "MlMPList", QKeySequence(Qt::Key_F5), nullptr));
+    FProjectActions.push_back(AddAction(project, "MlMPList", QKeySequence(Qt::Key_F5),
+                                        [this] { CommandProjectWindow(); }));
     FViewActions.push_back(AddAction(project, "MlMPView", QKeySequence(Qt::Key_F9), nullptr));
     AddAction(project, "MlMPViewLast", QKeySequence(Qt::Key_F10), nullptr);
     project->addSeparator();
-    FProjectActions.push_back(AddAction(project, "MlMVerifySite", {}, nullptr));
+    FProjectActions.push_back(
+        AddAction(project, "MlMVerifySite", {}, [this] { CommandVerifySite(); }));
     FProjectActions.push_back(AddAction(project, "MlMPPublish", {}, nullptr));
-    FProjectActions.push_back(AddAction(project, "MlMPOptions", {}, nullptr));
+    FProjectActions.push_back(
+        AddAction(project, "MlMPOptions", {}, [this] { CommandProjectOptions(); }));
 
     QMenu* view = submenu(nullptr, "MlMView");
     QMenu* bars = submenu(view, "MlMViewToolBar");
@@ -1370,9 +1373,11 @@ void TFormMain::StartUpTick() {
     LString path, startFolder;
     SplitStartRequest(FStartRequest, path, startFolder);
     if (path.IsEmpty()) {
-        // The "New" dialog comes later; until then the user is offered Open.
-        if (!GetConfigBool("NewWindow", false))
-            Guarded([this] { CommandOpenFile(); });
+        // Nothing named: the choice of what to create (unless switched off).
+        Guarded([this] {
+            if (RunNewDialog() == -10)
+                close();
+        });
         return;
     }
     const std::string_view name = platform::ExtractName(path).View();

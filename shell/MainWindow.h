@@ -116,6 +116,19 @@ public:
     // Writes window and tool-bar state into the configuration (SaveConfig).
     void StoreWindowState();
 
+    // ----------------------------- project window, new documents, verification
+    void CommandProjectWindow();
+    void CommandProjectOptions();
+    void CommandVerifySite();
+    // The new-file dialog of the project window; true when a document was made.
+    bool RunNewFileDialog();
+    // The start-up dialog (TFormNew::Run).
+    int RunNewDialog();
+    // The new-page wizard and the library module %NewHTML; true when made.
+    bool NewPage();
+    void NewStyleSheet();
+    void NewProject();
+
     QAction* Action(const char* name) const;
     QToolBar* ToolBar(const char* name) const;
 

@@ -1,4 +1,6 @@
 #include "shell/QtUiHost.h"
+#include "shell/project/NewDialogs.h"
+#include "shell/project/ProjectWindow.h"
 
 #include "editor/ui/LEdit.h"
 #include "base/CodePage.h"
@@ -301,14 +303,13 @@ bool QtUiHost::InputQuery(const LString& caption, const LString& prompt, LString
     return true;
 }
 
-LString QtUiHost::ChooseProjectFile(int, const LString&, const LString&) {
-    // The project window comes with a later version.
-    ShowMessage(BoxKind::Info, MesName("NotAvailableYet"));
-    return LString();
+LString QtUiHost::ChooseProjectFile(int filterBits, const LString& title,
+                                    const LString& customFilter) {
+    return ::ChooseProjectFile(BoxParent(), filterBits, title, customFilter);
 }
 
-LString QtUiHost::RunTagWizard(const LString&, const LString&) {
-    return LString();
+LString QtUiHost::RunTagWizard(const LString& tagText, const LString& context) {
+    return RunTagWizardDialog(BoxParent(), tagText, context);
 }
 
 bool QtUiHost::TagCaseUpper() {

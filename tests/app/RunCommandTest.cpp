@@ -113,3 +113,26 @@ TEST(RunCommandTest, InterruptStopsTheRunWithExitCode130) {
 }
 
 } // namespace
+
+namespace {
+
+// The new-document modules of the library, run without the window.
+TEST(RunCommandTest, TheNewDocumentModulesWriteTheirSkeletons) {
+    const std::string lib = std::string(ZIMRA_BIN_DIR) + "/LIB/";
+    Outcome page = Zimra({"run", "-f", lib + "%NewHTML.rm", "Sample"});
+    EXPECT_EQ(page.status, 0) << page.err;
+    EXPECT_EQ(page.out, "<!DOCTYPE HTML>\n<html>\n<head>\n"
+                        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+                        "<title>New page</title>\n</head>\n<body>\n\n</body>\n</html>\n");
+    Outcome sheet = Zimra({"run", "-f", lib + "%NewCSS.rm", "Sample"});
+    EXPECT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_EQ(sheet.out.rfind("@charset \"utf-8\";\n\nbody {\n", 0), 0u) << sheet.out;
+    EXPECT_NE(sheet.out.find("}\n"), std::string::npos);
+    // From its start the page module asks the wizard, which a run without
+    // the window does not have: the result is empty and nothing is written.
+    Outcome asked = Zimra({"run", "-f", lib + "%NewHTML.rm"});
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    EXPECT_EQ(asked.out, "");
+}
+
+} // namespace

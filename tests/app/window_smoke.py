@@ -5,7 +5,8 @@ Usage: window_smoke.py ZIMRA EXAMPLE_SITE OUTPUT_PNG SCREENSHOT_TOOL
 Runs itself again inside xvfb-run, starts openbox and waits until it owns
 the screen, starts zimra on a copy of the example project, makes it with
 Ctrl+F9, opens a page, types into it, saves it with Ctrl+S, and checks the
-compiled outputs and the saved bytes. The screenshot goes to OUTPUT_PNG.
+compiled outputs and the saved bytes, then changes a file's output name in the
+project window. The screenshot goes to OUTPUT_PNG.
 """
 import os
 import shutil
@@ -123,6 +124,22 @@ def inner(built, example, png, shot):
                         open(os.path.join(site, "img", "logo.png"), "rb") as g:
                     if f.read() != g.read():
                         raise SystemExit("the copied image differs")
+                # The project window (F5): find the style sheet by typing,
+                # give it another output name in its properties (Alt+P),
+                # close the window; the project file on disk follows.
+                key(win, "F5")
+                time.sleep(1.0)
+                run("xdotool", "type", "--delay", "50", "style.css")
+                key(win, "alt+p")
+                time.sleep(1.0)
+                key(win, "ctrl+a")
+                run("xdotool", "type", "--delay", "50", "main.css")
+                key(win, "Return")
+                time.sleep(0.5)
+                key(win, "Escape")
+                project_file = os.path.join(site, "site.zmp")
+                wait_for("the stored properties", lambda: b"style.css*main.css*" in
+                         open(project_file, "rb").read())
                 # A second copy hands a file to this one and ends at once.
                 second = subprocess.run([zimra, "style.css"], cwd=site, env=env,
                                         capture_output=True, text=True, timeout=20)

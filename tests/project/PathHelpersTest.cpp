@@ -253,6 +253,13 @@ TEST(SetAttributeValueTest, UpdatesAppendsAndDeletes) {
     EXPECT_EQ(lines[3], "HEIGHT=\"-\"");
 }
 
+TEST(SetAttributeValueTest, QuoteInAValueIsWrittenAsEntity) {
+    std::vector<LString> lines = {"alt=\"x\""};
+    SetAttributeValue(lines, "ALT", "say \"hi\" & go");
+    SetAttributeValue(lines, "TITLE", "\"");
+    EXPECT_EQ(lines, (std::vector<LString>{"alt=\"say &quot;hi&quot; & go\"", "TITLE=\"&quot;\""}));
+}
+
 TEST(PollBreakTest, AsksTheUserInterface) {
     ScopedRecordingUi recording;
     EXPECT_FALSE(PollBreak());

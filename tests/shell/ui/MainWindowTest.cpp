@@ -583,10 +583,21 @@ TEST_F(MainWindowTest, DroppedFilesAreOpenedAndRemembered) {
 }
 
 TEST_F(MainWindowTest, TheStartUpRequestOpensOffersOrRefuses) {
-    // Nothing named: the open dialog is offered.
+    // Nothing named: the choice of what to create is offered; Skip leaves it.
+    bool offered = false;
+    QTimer skip;
+    QObject::connect(&skip, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == "TFormNew") {
+            offered = true;
+            QTest::mouseClick(modal->findChild<QPushButton*>("BtnCancel"), Qt::LeftButton);
+        }
+    });
+    skip.start(10);
     window->SetStartRequest(StartRequest(LString(), site.ProgramPath()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.openTitles.empty(); }, 5000));
-    ASSERT_EQ(ui.openTitles.size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offered; }, 5000));
+    skip.stop();
+    EXPECT_TRUE(ui.openTitles.empty());
     EXPECT_EQ(GetConfigInt("Tip", 0), 1); // the first run is over
 
     site.Write("page.zmt", "<p>x</p>");
@@ -842,9 +853,18 @@ TEST_F(MainWindowTest, TheFirstRunLaysTheToolBarsInRowsThatComeBackAfterARestart
     window->setGeometry(10, 20, 760, 520);
     QApplication::processEvents();
     SetConfigInt("Tip", 0);
+    // Nothing named: the New dialog is offered; it is skipped here.
+    QTimer skip;
+    QObject::connect(&skip, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == "TFormNew")
+            QTest::mouseClick(modal->findChild<QPushButton*>("BtnCancel"), Qt::LeftButton);
+    });
+    skip.start(10);
     window->SetStartRequest(StartRequest(LString(), site.ProgramPath()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return GetConfigInt("Tip", 0) == 1; }, 5000));
     QApplication::processEvents();
+    skip.stop();
     std::vector<QRect> places;
     for (const char* name : {"ToolBarFile", "ToolBarEdit", "ToolBarProject", "ToolBarFont",
                              "ToolBarInsert", "ToolBarAlign", "ToolBarTool"}) {
