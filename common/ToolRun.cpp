@@ -40,10 +40,6 @@ LString ProgramPath(const LString& native) {
     return platform::FromNativePath(CodePage::Current().FromUtf8(native.View()));
 }
 
-bool IsFolderSeparator(char c) {
-    return c == '/' || c == '\\';
-}
-
 void SplitAtLastDot(const LString& name, LString& base, LString& extension) {
     const std::string_view text = name.View();
     const size_t dot = text.rfind('.');
