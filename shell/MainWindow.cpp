@@ -1044,7 +1044,7 @@ void TFormMain::ProjectCommandsEnabled(bool enabled) {
 
 void TFormMain::ApplyTabSize() {
     for (int i = 0; i < DocumentCount(); ++i)
-        Document(i)->Editor->SetTabSize(GetConfigInt("TabSize", 4));
+        Document(i)->Editor->SetTabSize(GetTabSize());
 }
 
 void TFormMain::ApplyEditorFont() {
