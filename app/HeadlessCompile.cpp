@@ -185,7 +185,7 @@ void PrintSummary(const CompileCounts& counts, std::chrono::steady_clock::durati
 
 } // namespace
 
-int CompileOpenProject(bool make, std::string* failure) {
+int CompileOpenProject(bool make, std::string* failure, const std::vector<LString>* only) {
     const auto started = std::chrono::steady_clock::now();
     InstallEngineProjectAccess();
     const ShownPath shown;
@@ -195,7 +195,7 @@ int CompileOpenProject(bool make, std::string* failure) {
     {
         const StatusScope status;
         try {
-            completed = process.MakeProject(make);
+            completed = only ? process.MakeEntries(*only) : process.MakeProject(make);
         } catch (const Exception& error) {
             Console::EndStatus();
             ReportFailure(error);

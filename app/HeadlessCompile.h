@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/LString.h"
+
 #include <string>
+#include <vector>
 
 // Makes (`make` true) or builds the open project without a window: one line
 // per file on standard error (on a terminal the status line instead, as the
@@ -11,4 +14,6 @@
 // ExitInterrupted() after a signal.
 // `failure`, when given, receives what stopped the run (the error and its
 // source line, as printed), and is left alone after a complete run.
-int CompileOpenProject(bool make, std::string* failure = nullptr);
+// `only`, when given, limits a make to those entries.
+int CompileOpenProject(bool make, std::string* failure = nullptr,
+                       const std::vector<LString>* only = nullptr);

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,10 +62,45 @@ bool NeedsBuild(const std::vector<std::string>& changed) {
     return false;
 }
 
+// The project's entries by the native paths of their sources.
+std::map<std::string, LString> EntriesByPath(const TProject& project) {
+    std::map<std::string, LString> entries;
+    for (int i = 0; i < project.EntryCount(); ++i) {
+        const LString entry = project.EntryPath(i);
+        if (entry.IsEmpty())
+            continue;
+        LString path;
+        if (entry[1] == '%')
+            path = LibraryFolder() + "\\" + LString(entry.View().substr(1));
+        else if (platform::IsAbsoluteProgramPath(entry))
+            path = entry;
+        else
+            path = project.GetFolder() + "\\" + entry;
+        const std::string native = platform::NativePath(path);
+        if (!native.empty())
+            entries[native] = entry;
+    }
+    return entries;
+}
+
+// The entries of the changed files; false when a file is no entry.
+bool ChangedEntries(const std::vector<std::string>& changed,
+                    const std::map<std::string, LString>& entries, std::vector<LString>& found) {
+    for (const std::string& path : changed) {
+        const auto entry = entries.find(path);
+        if (entry == entries.end())
+            return false;
+        found.push_back(entry->second);
+    }
+    return true;
+}
+
 int Serve(const CommandArguments& arguments, unsigned short port, HeadlessTables& tables) {
-    SetCurrentProject(std::make_unique<TProject>(platform::FromNativePath(arguments.Operands[0])));
-    const TProject& project = Project::Current();
-    const std::string destination = platform::NativePath(project.GetDestFolder());
+    const LString projectFile = platform::FromNativePath(arguments.Operands[0]);
+    SetCurrentProject(std::make_unique<TProject>(projectFile));
+    const TProject* project = &Project::Current();
+    const std::string destination = platform::NativePath(project->GetDestFolder());
+    std::map<std::string, LString> entries = EntriesByPath(*project);
     std::string failure;
     int status = CompileOpenProject(true, &failure);
     tables.SaveAfterRun();
@@ -75,8 +111,8 @@ int Serve(const CommandArguments& arguments, unsigned short port, HeadlessTables
 
     platform::FileWatch watch;
     watch.Skip(destination);
-    if (!watch.WatchTree(platform::NativePath(project.GetFolder())))
-        throw Exception(LString("cannot watch ") + project.GetFolder());
+    if (!watch.WatchTree(platform::NativePath(project->GetFolder())))
+        throw Exception(LString("cannot watch ") + project->GetFolder());
     if (!LibraryFolder().IsEmpty())
         watch.WatchTree(platform::NativePath(LibraryFolder()));
 
@@ -89,7 +125,19 @@ int Serve(const CommandArguments& arguments, unsigned short port, HeadlessTables
         if (changed.empty())
             continue;
         failure.clear();
-        status = CompileOpenProject(!NeedsBuild(changed), &failure);
+        std::vector<LString> only;
+        if (NeedsBuild(changed)) {
+            // The project file may have changed: read it again.
+            CloseCurrentProject();
+            SetCurrentProject(std::make_unique<TProject>(projectFile));
+            project = &Project::Current();
+            entries = EntriesByPath(*project);
+            status = CompileOpenProject(false, &failure);
+        } else if (ChangedEntries(changed, entries, only)) {
+            status = CompileOpenProject(true, &failure, &only);
+        } else {
+            status = CompileOpenProject(true, &failure);
+        }
         tables.SaveAfterRun();
         // What the run itself wrote is no change of the sources.
         watch.Drain();
