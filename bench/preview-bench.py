@@ -145,12 +145,20 @@ def measure_hugo(pages, rounds):
                     if server.poll() is not None:
                         sys.exit("hugo server ended")
                     time.sleep(0.1)
+            # The port opens before the first build ends.
+            while b"</html>" not in get(port, "/").lower():
+                time.sleep(0.1)
             print(f"hugo server: first build of {pages} pages and start in "
                   f"{time.perf_counter() - start:.2f} s")
             c = websocket(port, "/livereload")
             ws_send(c, json.dumps({"command": "hello",
                                    "protocols": ["http://livereload.com/protocols/official-7"]}))
-            ws_receive(c)
+            c.settimeout(2)
+            try:
+                ws_receive(c)  # its hello
+            except (TimeoutError, socket.timeout):
+                pass
+            c.settimeout(30)
             times = []
             source = os.path.join(folder, "content", "p00042.html")
             for i in range(rounds):

@@ -113,17 +113,17 @@ std::vector<std::string> FileWatch::Wait(int timeoutMs, int settleMs) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               until - std::chrono::steady_clock::now())
                               .count();
-        if (left <= 0)
-            return changed;
         pollfd p{FFd, POLLIN, 0};
-        const int r = ::poll(&p, 1, static_cast<int>(left));
+        const int r = ::poll(&p, 1, static_cast<int>(left > 0 ? left : 0));
         if (r < 0 && errno == EINTR)
             return changed;
-        if (r <= 0)
+        if (r > 0)
+            ReadEvents(changed);
+        if (changed.empty()) {
+            if (left <= 0)
+                return changed;
             continue;
-        ReadEvents(changed);
-        if (changed.empty())
-            continue;
+        }
         // Take along what the same save writes right after.
         pollfd more{FFd, POLLIN, 0};
         while (::poll(&more, 1, settleMs) > 0)

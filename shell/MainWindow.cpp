@@ -172,6 +172,7 @@ TFormMain::TFormMain(FlushTimer* tables, QWidget* parent) : QMainWindow(parent),
     CreateStatusBar();
     FToolCommands = new TToolCommands(this, findChild<QMenu*>("MlMTools"), ToolBar("ToolBarTool"));
     FToolCommands->RebuildTools();
+    FToolCommands->AddLivePreview(findChild<QMenu*>("MlMView"));
 
     connect(FTabs, &QTabWidget::currentChanged, this, [this] { TabChanged(); });
     connect(FResults, &QListWidget::itemActivated, this,

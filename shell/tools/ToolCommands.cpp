@@ -1,11 +1,14 @@
 #include "shell/tools/ToolCommands.h"
 
 #include "common/FileHelpers.h"
+#include "common/Localize.h"
+#include "common/Messages.h"
 #include "editor/ui/QtText.h"
 #include "project/CurrentProject.h"
 #include "shell/MainWindow.h"
 #include "shell/documents/MText.h"
 #include "shell/tools/FormConfTool.h"
+#include "shell/tools/LivePreview.h"
 
 #include <QAction>
 #include <QIcon>
@@ -150,13 +153,54 @@ void TToolCommands::Dispatch(int number) {
     FLastViewed = document->FileName;
     if (QAction* last = FMain->Action("MlMPViewLast"))
         last->setEnabled(true);
+    if (number == 0 && FPreview && FPreview->Running() && ViewInPreview(FLastViewed))
+        return;
     RunTool(tools, number, FLastViewed, Environment());
 }
 
 void TToolCommands::ViewLast() {
     if (FLastViewed.IsEmpty())
         return;
+    if (FPreview && FPreview->Running() && ViewInPreview(FLastViewed))
+        return;
     RunTool(ReadTools(), 0, FLastViewed, Environment());
+}
+
+bool TToolCommands::ViewInPreview(const LString& document) {
+    if (FMain->ViewWithoutCompiling())
+        return false;
+    const LString output = FMain->CompileFileOf(document);
+    if (!output.IsEmpty())
+        OpenWithAssociatedProgram(FPreview->UrlOf(output), Project::GetDestFolder());
+    return true;
+}
+
+void TToolCommands::AddLivePreview(QMenu* view) {
+    FPreview = new TLivePreview(FMain);
+    auto* item = new QAction(ToQString(MenuCaption("MlMVLivePreview")), this);
+    item->setObjectName("MlMVLivePreview");
+    item->setCheckable(true);
+    view->addAction(item);
+    connect(item, &QAction::toggled, this, [this, item](bool on) {
+        try {
+            if (!on) {
+                FPreview->Stop();
+                return;
+            }
+            if (!FPreview->Start()) {
+                item->setChecked(false);
+                return;
+            }
+            MText* document = FMain->ActiveDocument();
+            const LString output =
+                document ? Project::GetOutputName(document->FileName) : LString();
+            OpenWithAssociatedProgram(FPreview->UrlOf(output), Project::GetDestFolder());
+        } catch (const Exception& error) {
+            FPreview->Stop();
+            item->setChecked(false);
+            Ui().ShowMessage(UiHost::BoxKind::Error, error.Message());
+        }
+    });
 }
 
 void TToolCommands::Configure() {

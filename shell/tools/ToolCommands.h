@@ -10,6 +10,7 @@ class QAction;
 class QMenu;
 class QToolBar;
 class TFormMain;
+class TLivePreview;
 
 // The tools of the Tools menu and the tool bar, View (F9) and View last
 // (F10), and the Tools dialog.
@@ -29,15 +30,24 @@ public:
     // The Tools dialog; the menu and buttons are rebuilt afterwards.
     void Configure();
 
+    // The "Live preview" item of the View menu.
+    void AddLivePreview(QMenu* view);
+    TLivePreview* Preview() const { return FPreview; }
+
     ToolEnvironment Environment() const;
     const LString& LastViewed() const { return FLastViewed; }
 
 private:
+    // View with the preview running: the page's address; false when the
+    // source itself is to be viewed.
+    bool ViewInPreview(const LString& document);
+
     TFormMain* FMain;
     QMenu* FTools;
     QToolBar* FBar;
     std::vector<QAction*> FItems;
     LString FLastViewed;
+    TLivePreview* FPreview = nullptr;
 };
 
 // A 16-bit shortcut value (virtual key in the low byte, Shift 0x2000, Ctrl

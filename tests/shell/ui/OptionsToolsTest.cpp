@@ -12,6 +12,7 @@
 #include "engine/TableRegistry.h"
 #include "html/TagDatabase.h"
 #include "platform/FileOps.h"
+#include "preview/PreviewServer.h"
 #include "project/CurrentProject.h"
 #include "project/EngineProjectAccess.h"
 #include "shell/CompileDialog.h"
@@ -19,12 +20,14 @@
 #include "shell/documents/MText.h"
 #include "shell/options/FormOptions.h"
 #include "shell/tools/FormConfTool.h"
+#include "shell/tools/LivePreview.h"
 #include "shell/tools/ToolCommands.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
@@ -36,9 +39,13 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+#include <arpa/inet.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -405,6 +412,72 @@ TEST_F(ToolsTest, HelpOpensTheTopicOfTheDialogAndAMissingOneTheContents) {
     EXPECT_TRUE(browser->toPlainText().contains("View last"));
     window->Action("MlMHContents")->trigger();
     EXPECT_TRUE(browser->source().toLocalFile().endsWith("/contents.html"));
+}
+
+// Handles events until the condition holds (at most ten seconds).
+bool WaitUntil(const std::function<bool()>& condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    return condition();
+}
+
+// The body of a GET of `path` on the loopback port.
+std::string HttpGet(int port, const std::string& path) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string data;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request =
+            "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+                data.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    const size_t body = data.find("\r\n\r\n");
+    return body == std::string::npos ? std::string() : data.substr(body + 4);
+}
+
+TEST_F(ToolsTest, TheLivePreviewServesTheSiteAndShowsEverySave) {
+    MText* page = window->OpenDocument("news.zmt");
+    ASSERT_NE(page, nullptr);
+    QAction* preview = window->findChild<QAction*>("MlMVLivePreview");
+    ASSERT_NE(preview, nullptr);
+    preview->trigger();
+    TLivePreview* live = window->ToolCommands()->Preview();
+    ASSERT_TRUE(live->Running());
+    const int port = live->Server()->Port();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/news.html";
+    ASSERT_EQ(ui.opened.size(), 1u);
+    EXPECT_EQ(ui.opened[0].toString().toStdString(), url);
+    EXPECT_NE(HttpGet(port, "/news.html").find("first"), std::string::npos);
+
+    const unsigned generation = live->Server()->Generation();
+    QApplication::setActiveWindow(window.get());
+    page->Editor->SetSelStart(0);
+    page->Editor->setFocus();
+    QTest::keyClicks(page->Editor, "<p>saved</p>");
+    QTest::keyClick(page->Editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_NE(site.Read("news.zmt").find("<p>saved</p>"), std::string::npos);
+    ASSERT_TRUE(WaitUntil([&] { return live->Server()->Generation() != generation; }));
+    EXPECT_NE(HttpGet(port, "/news.html").find("<p>saved</p>"), std::string::npos);
+
+    // View opens the page's address while the preview runs.
+    QApplication::setActiveWindow(window.get());
+    page->Editor->setFocus();
+    QTest::keyClick(page->Editor, Qt::Key_F9);
+    ASSERT_EQ(ui.opened.size(), 2u);
+    EXPECT_EQ(ui.opened[1].toString().toStdString(), url);
+    preview->trigger();
+    EXPECT_FALSE(live->Running());
 }
 
 } // namespace
