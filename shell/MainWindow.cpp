@@ -173,6 +173,9 @@ TFormMain::TFormMain(FlushTimer* tables, QWidget* parent) : QMainWindow(parent),
     FToolCommands = new TToolCommands(this, findChild<QMenu*>("MlMTools"), ToolBar("ToolBarTool"));
     FToolCommands->RebuildTools();
     FToolCommands->AddLivePreview(findChild<QMenu*>("MlMView"));
+    Action("MlMOEnvOptions")->setProperty("helpContext", 603);
+    Action("MlMTConfigure")->setProperty("helpContext", 605);
+    InstallMenuHelp(menuBar());
 
     connect(FTabs, &QTabWidget::currentChanged, this, [this] { TabChanged(); });
     connect(FResults, &QListWidget::itemActivated, this,

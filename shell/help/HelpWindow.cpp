@@ -5,9 +5,13 @@
 #include "editor/ui/QtText.h"
 #include "platform/FileSystem.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -85,6 +89,43 @@ public:
 
 QPointer<THelpWindow> window;
 
+struct MenuNumber {
+    const char* name;
+    int first;
+};
+constexpr MenuNumber MenuNumbers[] = {
+    {"MlMFile", 100},   {"MlMEdit", 200},    {"MlMProject", 300}, {"MlMView", 400},
+    {"MlMInsert", 500}, {"MlMOptions", 600}, {"MlMTools", 700},   {"MlMSelection", 800},
+};
+
+// F1 pressed in a menu opens the highlighted item's topic.
+class MenuHelpFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+            return false;
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || !menu->activeAction())
+            return false;
+        const int context = MenuHelpContext(menu->activeAction());
+        QWidget* owner = menu->parentWidget() ? menu->parentWidget()->window() : nullptr;
+        menu->close();
+        ShowHelpTopic(context, owner);
+        return true;
+    }
+};
+
+void WatchMenu(QMenu* menu, MenuHelpFilter* filter) {
+    menu->installEventFilter(filter);
+    for (QAction* action : menu->actions())
+        if (action->menu())
+            WatchMenu(action->menu(), filter);
+}
+
 void Show(const QString& page, QWidget* parent) {
     if (!window)
         window = new THelpWindow(parent ? parent->window() : nullptr);
@@ -103,4 +144,41 @@ void ShowHelpContents(QWidget* parent) {
 
 void ShowHelpIndex(QWidget* parent) {
     Show(IndexPage, parent);
+}
+
+int MenuHelpContext(const QAction* item) {
+    const QVariant given = item->property("helpContext");
+    if (given.isValid())
+        return given.toInt();
+    const QList<QObject*> widgets = item->associatedObjects();
+    for (QObject* object : widgets) {
+        auto* menu = qobject_cast<QMenu*>(object);
+        if (!menu)
+            continue;
+        // The top menu the item belongs to, and the item's place in it.
+        QMenu* top = menu;
+        while (auto* up = qobject_cast<QMenu*>(top->menuAction()->associatedObjects().value(0)))
+            top = up;
+        for (const MenuNumber& number : MenuNumbers) {
+            if (top->objectName() != QLatin1String(number.name))
+                continue;
+            if (number.first == 700)
+                return 700;
+            int place = 0;
+            for (QAction* action : menu->actions()) {
+                if (action == item)
+                    return number.first + place;
+                if (!action->isSeparator())
+                    ++place;
+            }
+        }
+    }
+    return 0;
+}
+
+void InstallMenuHelp(QMenuBar* bar) {
+    auto* filter = new MenuHelpFilter(bar);
+    for (QAction* action : bar->actions())
+        if (action->menu())
+            WatchMenu(action->menu(), filter);
 }

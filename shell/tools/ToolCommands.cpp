@@ -180,6 +180,7 @@ void TToolCommands::AddLivePreview(QMenu* view) {
     auto* item = new QAction(ToQString(MenuCaption("MlMVLivePreview")), this);
     item->setObjectName("MlMVLivePreview");
     item->setCheckable(true);
+    item->setProperty("helpContext", 1800);
     view->addAction(item);
     connect(item, &QAction::toggled, this, [this, item](bool on) {
         try {

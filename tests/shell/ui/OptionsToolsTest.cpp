@@ -18,6 +18,7 @@
 #include "shell/CompileDialog.h"
 #include "shell/QtUiHost.h"
 #include "shell/documents/MText.h"
+#include "shell/help/HelpWindow.h"
 #include "shell/options/FormOptions.h"
 #include "shell/tools/FormConfTool.h"
 #include "shell/tools/LivePreview.h"
@@ -478,6 +479,52 @@ TEST_F(ToolsTest, TheLivePreviewServesTheSiteAndShowsEverySave) {
     EXPECT_EQ(ui.opened[1].toString().toStdString(), url);
     preview->trigger();
     EXPECT_FALSE(live->Running());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OptionsToolsTest, F1InAnOpenMenuShowsTheHighlightedItemsTopic) {
+    QMenu* options = window->findChild<QMenu*>("MlMOptions");
+    ASSERT_NE(options, nullptr);
+    QAction* item = window->Action("MlMOEnvOptions");
+    EXPECT_EQ(MenuHelpContext(item), 603);
+    EXPECT_EQ(MenuHelpContext(window->Action("MlMTConfigure")), 605);
+    EXPECT_EQ(MenuHelpContext(window->Action("MlMPView")) / 100, 3);
+    options->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(options));
+    options->setActiveAction(item);
+    QTest::keyClick(options, Qt::Key_F1);
+    auto* browser = window->findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->source().toLocalFile().endsWith("/options.html"))
+        << browser->source().toString().toStdString();
+    EXPECT_FALSE(options->isVisible());
+    // An item without a page of its own shows the contents.
+    QMenu* file = window->findChild<QMenu*>("MlMFile");
+    file->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    file->setActiveAction(file->actions().value(0));
+    QTest::keyClick(file, Qt::Key_F1);
+    EXPECT_TRUE(browser->source().toLocalFile().endsWith("/contents.html"));
+}
+
+TEST_F(OptionsToolsTest, TheRussianMessageFileShowsTheRussianHelp) {
+    EXPECT_EQ(MesName("HelpFolder"), "help\\en");
+    std::string config = program.Read("ZIMRA.cfg");
+    config.replace(config.find("MesFile=english.mes"), 19, "MesFile=russian.mes");
+    program.Write("ZIMRA.cfg", config);
+    ASSERT_TRUE(LoadProgramFiles());
+    ShowHelpTopic(603, window.get());
+    auto* browser = window->findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help/ru/options.html"))
+        << browser->source().toString().toStdString();
+    EXPECT_TRUE(browser->toPlainText().contains(QString::fromUtf8("Размер табуляции")));
+    // A topic that no page has: the contents.
+    ShowHelpTopic(999, window.get());
+    EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help/ru/contents.html"));
 }
 
 } // namespace
