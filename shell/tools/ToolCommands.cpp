@@ -126,6 +126,18 @@ void TToolCommands::RebuildTools() {
                 Ui().ShowMessage(UiHost::BoxKind::Error, error.Message());
             }
         });
+        // Kind 0 stays enabled; kind 1 follows the editor commands, kind 2
+        // the view commands of the active document.
+        if (tool.Kind != ToolRecord::NoFile) {
+            QAction* leader =
+                FMain->Action(tool.Kind == ToolRecord::SourceFile ? "MlMSelectAll" : "MlMPView");
+            item->setEnabled(false);
+            if (leader) {
+                item->setEnabled(leader->isEnabled());
+                connect(leader, &QAction::changed, item,
+                        [item, leader] { item->setEnabled(leader->isEnabled()); });
+            }
+        }
         FTools->addAction(item);
         if (tool.Button && FBar) {
             const QString program = ToQString(ExpandPlaceholders(

@@ -336,7 +336,9 @@ TEST_F(ToolsTest, AToolOfTheMenuRunsOnTheCompiledPageWithItsHotKey) {
     QAction* item = window->findChild<QAction*>("MenTool1");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), "Show");
+    EXPECT_FALSE(item->isEnabled()); // no document to view yet
     ASSERT_NE(window->OpenDocument("news.zmt"), nullptr);
+    EXPECT_TRUE(item->isEnabled());
     QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(site.Read("SITE/check.txt"), site.Native("SITE") + "/news.html\n");
     ASSERT_EQ(ui.opened.size(), 1u);
