@@ -87,6 +87,11 @@ def main():
         (project / "style.css").write_text("p { color: red }\n")
         (project / "site.zmp").write_bytes(b"*DST=SITE\r\npage.zmt*page.html**0\r\n"
                                            b"style.css*style.css**0\r\n")
+        for port in ["70000", "x", "-1", ""]:
+            usage = subprocess.run([zimra, "serve", "site.zmp", "--port", port], cwd=project,
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+            check(usage.returncode == 2 and b"--port" in usage.stderr,
+                  f"--port {port!r}: exit {usage.returncode} {usage.stderr!r}")
         server = subprocess.Popen([zimra, "serve", "site.zmp", "--port", "0"], cwd=project,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE)
