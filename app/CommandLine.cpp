@@ -30,8 +30,8 @@ const std::vector<OptionInfo>& JobOptions() {
 
 const char* const CompileExit = "0 every file was treated; 1 an error stopped the run; 2 wrong "
                                 "usage; 130, 143, 129 interrupted by Ctrl+C, SIGTERM, SIGHUP";
-const char* const RunExit =
-    "0 the code ran; 1 an error stopped it; 2 wrong usage; 130, 143, 129 interrupted by Ctrl+C, SIGTERM, SIGHUP";
+const char* const RunExit = "0 the code ran; 1 an error stopped it; 2 wrong usage; 130, 143, 129 "
+                            "interrupted by Ctrl+C, SIGTERM, SIGHUP";
 
 const std::vector<SubCommandInfo> Table = {
     {"make",
@@ -60,7 +60,8 @@ const std::vector<SubCommandInfo> Table = {
      {},
      true,
      {ProjectFile},
-     "0 no findings; 1 findings, or an error; 2 wrong usage; 130, 143, 129 interrupted by Ctrl+C, SIGTERM, SIGHUP"},
+     "0 no findings; 1 findings, or an error; 2 wrong usage; 130, 143, 129 interrupted by Ctrl+C, "
+     "SIGTERM, SIGHUP"},
     {"publish",
      {"[OPTION...] PROJECT.zmp CONNECTION"},
      "make a project and upload its site over FTP",
@@ -109,6 +110,20 @@ const std::vector<SubCommandInfo> Table = {
      false,
      {{"zmt"}},
      RunExit},
+    {"serve",
+     {"[OPTION...] PROJECT.zmp"},
+     "serve a project's site on this computer and make it again on every change",
+     "Makes the project and serves its destination folder over HTTP on 127.0.0.1. Whenever "
+     "a file of the project or of the library folder changes, the project is made again "
+     "(built again for a module, a table or the project file) and the open pages reload; "
+     "while the make fails, the pages show its error. Ctrl+C stops.",
+     {
+         {"--port", nullptr, "N", "listen on port N (default 8000; 0 a free port)", {}},
+     },
+     true,
+     {ProjectFile},
+     "0 never: the server runs until a signal stops it; 1 the project could not be opened "
+     "or the port not taken; 2 wrong usage; 130, 143, 129 stopped by Ctrl+C, SIGTERM, SIGHUP"},
     {"help",
      {"[SUBCOMMAND]"},
      "print the help of the program or of a sub-command",

@@ -18,3 +18,4 @@ int VerifyCommand(int argc, char** argv);  // verify [--quiet] PROJECT.zmp
 int PublishCommand(int argc, char** argv); // publish PROJECT CONNECTION [...]
 int MakeCommand(int argc, char** argv);    // make PROJECT.zmp
 int BuildCommand(int argc, char** argv);   // build PROJECT.zmp
+int ServeCommand(int argc, char** argv);   // serve PROJECT.zmp [--port N]

@@ -18,10 +18,7 @@
 #include "project/CompileProgress.h"
 #include "project/CurrentProject.h"
 #include "project/EngineProjectAccess.h"
-#include "common/PathHelpers.h"
 #include "project/Project.h"
-#include "common/MessageFormat.h"
-#include "common/Messages.h"
 
 #include <chrono>
 #include <cstdio>
@@ -34,8 +31,9 @@ namespace {
 // Cancel button, and pressing it is the confirmation.
 class TerminalProgress : public CompileProgress {
 public:
-    TerminalProgress(const ShownPath& shown, const LString& projectFolder, int total)
-        : FShown(shown), FProjectFolder(projectFolder), FTotal(total),
+    TerminalProgress(const ShownPath& shown, const LString& projectFolder, int total,
+                     std::string* failure)
+        : FShown(shown), FProjectFolder(projectFolder), FTotal(total), FFailure(failure),
           FStarted(std::chrono::steady_clock::now()) {}
 
     void RunStarted() override {}
@@ -82,6 +80,8 @@ public:
             });
         else
             ReportFailure(error);
+        if (FFailure)
+            *FFailure = FailureDescription(error);
     }
     void WaitForButton() override {}
     void Hide() override {}
@@ -116,6 +116,22 @@ private:
         return ReadSourceLine(path, line, text);
     }
 
+    // "file:line:column: message" and the source line, as printed.
+    std::string FailureDescription(const Exception& error) const {
+        const MError* engineError = dynamic_cast<const MError*>(&error);
+        if (!engineError || engineError->File.IsEmpty())
+            return FailureText(error);
+        LString line;
+        std::string shownName = TerminalText(engineError->File);
+        const bool haveLine = LookUp(engineError->File, engineError->Line, line, shownName);
+        std::string text = shownName + ":" + std::to_string(engineError->Line + 1) + ":" +
+                           std::to_string(engineError->Column + 1) + ": " +
+                           TerminalText(engineError->Message());
+        if (haveLine)
+            text += "\n" + TerminalText(line);
+        return text;
+    }
+
     void ShowStatus(const std::string& file) const {
         Console::Status(
             CountStatus(FDone, FTotal, std::chrono::steady_clock::now() - FStarted, file));
@@ -124,6 +140,7 @@ private:
     const ShownPath& FShown;
     LString FProjectFolder;
     int FTotal;
+    std::string* FFailure;
     int FDone = 0;
     std::chrono::steady_clock::time_point FStarted;
 };
@@ -168,20 +185,22 @@ void PrintSummary(const CompileCounts& counts, std::chrono::steady_clock::durati
 
 } // namespace
 
-int CompileOpenProject(bool make) {
+int CompileOpenProject(bool make, std::string* failure, const std::vector<LString>* only) {
     const auto started = std::chrono::steady_clock::now();
     InstallEngineProjectAccess();
     const ShownPath shown;
-    TerminalProgress progress(shown, Project::GetFolder(), FileCount());
+    TerminalProgress progress(shown, Project::GetFolder(), FileCount(), failure);
     TCompileProcess process(progress);
     bool completed = false;
     {
         const StatusScope status;
         try {
-            completed = process.MakeProject(make);
+            completed = only ? process.MakeEntries(*only) : process.MakeProject(make);
         } catch (const Exception& error) {
             Console::EndStatus();
             ReportFailure(error);
+            if (failure)
+                *failure = FailureText(error);
             return ExitError;
         }
     }

@@ -19,7 +19,7 @@ const SubCommand subCommands[] = {
     {"make", MakeCommand},     {"build", BuildCommand},
     {"verify", VerifyCommand}, {"publish", PublishCommand},
     {"run", RunCommand},       {"page", PageCommand},
-    {"help", HelpCommand},     {"__complete", CompleteCommand},
+    {"serve", ServeCommand},   {"help", HelpCommand},     {"__complete", CompleteCommand},
 };
 
 int Usage() {

@@ -185,6 +185,16 @@ int GetEditFontSize() {
     return GetConfigInt("EditFontSize", 10);
 }
 
+int ValidTabSize(const LString& text) {
+    const int size = text.ToInt();
+    return size > 0 && size < 50 ? size : 0;
+}
+
+int GetTabSize() {
+    const int size = ValidTabSize(GetConfig("TabSize"));
+    return size > 0 ? size : 4;
+}
+
 void SetEditFont(const LString& name) {
     SetConfig("EditFont", name);
 }

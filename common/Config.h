@@ -57,5 +57,11 @@ const LString& LibraryFolder();
 
 LString GetEditFont();
 int GetEditFontSize();
+// The tab size ("TabSize") read as the Options dialog reads it (an optional
+// sign and the leading digits); outside 1..49 it is the default 4.
+int GetTabSize();
+// The dialog's check of a typed tab size: the number, or 0 when it is not
+// from 1 to 49.
+int ValidTabSize(const LString& text);
 void SetEditFont(const LString& name);
 void SetEditFontSize(int size);

@@ -60,6 +60,20 @@ bool TCompileProcess::MakeProject(bool make) {
     return completed;
 }
 
+bool TCompileProcess::MakeEntries(const std::vector<LString>& paths) {
+    Project::Current().CheckDestinationNotProjectFolder();
+    std::set<std::string> only;
+    for (const LString& path : paths)
+        only.insert(path.UpperCase().ToStdString());
+    FOnly = &only;
+    StartRun(true, LString());
+    const bool completed = RunGuarded();
+    FOnly = nullptr;
+    FProgress.WaitForButton();
+    FProgress.Hide();
+    return completed;
+}
+
 LString TCompileProcess::CompileFile(const LString& path) {
     StartRun(true, path);
     if (!RunGuarded()) {
@@ -120,6 +134,8 @@ void TCompileProcess::RunEntries() {
         const LString path = project.EntryPath(i);
         if (path.IsEmpty())
             continue; // a line that names no file
+        if (FOnly && !FOnly->count(path.UpperCase().ToStdString()))
+            continue;
         const LString output = CompileOne(path, FMakeMode);
         if (!FRequestedFile.IsEmpty() && EqualNoCase(path.View(), FRequestedFile.View())) {
             FRequestedOutput = output;

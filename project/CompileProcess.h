@@ -7,6 +7,9 @@
 #include "project/CompileProgress.h"
 
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 // The compile process: turns the entries of the open project into the site
 // in its destination folder. Macro sources are page-compiled, modules with a
@@ -33,6 +36,9 @@ public:
     // window also selects) and gives false; true when every file was
     // treated. Waits for the progress's button at the end either way.
     bool MakeProject(bool make);
+    // A make of the named entries alone (entry paths as the project names
+    // them), for a caller that knows which sources changed.
+    bool MakeEntries(const std::vector<LString>& paths);
 
     // Makes the project and gives the output name of `path` (which need not
     // be an entry): empty when the file is disabled, produced nothing or the
@@ -68,6 +74,7 @@ private:
     void Treated(const LString& path, const LString& output, CompileOutcome outcome);
 
     CompileProgress& FProgress;
+    const std::set<std::string>* FOnly = nullptr;
     bool FMakeMode = false;
     LString FRequestedFile;
     LString FRequestedOutput;

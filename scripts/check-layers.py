@@ -23,10 +23,11 @@ ALLOWED = {
     "engine": {"engine"} | BELOW_HTML,
     "project": {"project", "engine"} | BELOW_HTML,
     "publish": {"publish", "project", "engine"} | BELOW_HTML,
+    "preview": {"preview", "project", "engine"} | BELOW_HTML,
     "editor": {"editor", "engine"} | BELOW_HTML,
     "editor/ui": {"editor/ui", "editor", "engine"} | BELOW_HTML,
-    "shell": {"shell", "editor/ui", "editor", "publish", "project", "engine"} | BELOW_HTML,
-    "app": {"app", "shell", "editor/ui", "editor", "publish", "project", "engine"} | BELOW_HTML,
+    "shell": {"shell", "editor/ui", "editor", "publish", "preview", "project", "engine"} | BELOW_HTML,
+    "app": {"app", "shell", "editor/ui", "editor", "publish", "preview", "project", "engine"} | BELOW_HTML,
 }
 QT_LAYERS = {"editor/ui", "shell", "app"}
 

@@ -14,20 +14,33 @@
 #include "engine/Modules.h"
 #include "engine/TableRegistry.h"
 #include "base/CodePage.h"
-#include "project/CompileProcess.h"
-#include "project/CurrentProject.h"
-#include "common/PathHelpers.h"
-#include "shell/CompileDialog.h"
+#include "base/Errors.h"
 #include "common/Config.h"
 #include "common/FileFilters.h"
 #include "common/Localize.h"
 #include "common/MessageBoxes.h"
 #include "common/MessageFormat.h"
 #include "common/Messages.h"
+#include "common/PathHelpers.h"
+#include "editor/DictionaryInstall.h"
+#include "editor/ui/HTMLEdit.h"
+#include "editor/ui/LEdit.h"
+#include "editor/ui/QtText.h"
+#include "editor/ui/VocabularyNotifier.h"
+#include "engine/Engine.h"
+#include "engine/FlushTimer.h"
+#include "engine/Modules.h"
+#include "engine/TableRegistry.h"
+#include "html/TagCase.h"
+#include "project/CompileProcess.h"
+#include "project/CurrentProject.h"
+#include "shell/CompileDialog.h"
 #include "shell/QtUiHost.h"
 #include "shell/WidgetLocalize.h"
 #include "shell/documents/MText.h"
-#include "editor/ui/QtText.h"
+#include "shell/help/HelpWindow.h"
+#include "shell/options/FormOptions.h"
+#include "shell/tools/ToolCommands.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -175,6 +188,12 @@ TFormMain::TFormMain(FlushTimer* tables, QWidget* parent) : QMainWindow(parent),
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();
+    FToolCommands = new TToolCommands(this, findChild<QMenu*>("MlMTools"), ToolBar("ToolBarTool"));
+    FToolCommands->RebuildTools();
+    FToolCommands->AddLivePreview(findChild<QMenu*>("MlMView"));
+    Action("MlMOEnvOptions")->setProperty("helpContext", 603);
+    Action("MlMTConfigure")->setProperty("helpContext", 605);
+    InstallMenuHelp(menuBar());
 
     connect(FTabs, &QTabWidget::currentChanged, this, [this] { TabChanged(); });
     connect(FResults, &QListWidget::itemActivated, this,
@@ -192,11 +211,8 @@ TFormMain::TFormMain(FlushTimer* tables, QWidget* parent) : QMainWindow(parent),
     });
 
     FVocabulary = new TVocabularyNotifier(this);
-    connect(FVocabulary, &TVocabularyNotifier::VocabularyLoaded, this, [this] {
-        for (int i = 0; i < DocumentCount(); ++i)
-            if (auto* html = qobject_cast<THTMLEdit*>(Document(i)->Editor))
-                html->HL_Rebuild();
-    });
+    connect(FVocabulary, &TVocabularyNotifier::VocabularyLoaded, this,
+            [this] { RebuildHighlighting(); });
 
     if (FTables) {
         FFlushTimer = new QTimer(this);
@@ -429,8 +445,11 @@ void TFormMain::CreateMenus() {
     project->addSeparator();
     FProjectActions.push_back(AddAction(project, "MlMPList", QKeySequence(Qt::Key_F5),
                                         [this] { CommandProjectWindow(); }));
-    FViewActions.push_back(AddAction(project, "MlMPView", QKeySequence(Qt::Key_F9), nullptr));
-    AddAction(project, "MlMPViewLast", QKeySequence(Qt::Key_F10), nullptr);
+    FViewActions.push_back(AddAction(project, "MlMPView", QKeySequence(Qt::Key_F9),
+                                     [this] { FToolCommands->View(); }));
+    AddAction(project, "MlMPViewLast", QKeySequence(Qt::Key_F10), [this] {
+        FToolCommands->ViewLast();
+    })->setEnabled(false);
     project->addSeparator();
     FProjectActions.push_back(
         AddAction(project, "MlMVerifySite", {}, [this] { CommandVerifySite(); }));
@@ -499,7 +518,7 @@ void TFormMain::CreateMenus() {
     }
     (GetConfigBool("TagCaseUpper", true) ? upper : lower)->setChecked(true);
     options->addSeparator();
-    AddAction(options, "MlMOEnvOptions", {}, nullptr);
+    AddAction(options, "MlMOEnvOptions", {}, [this] { OptionsDialog()->Execute(); });
     AddAction(options, "MlMDictionary", {}, [this] { CommandDictionary(); });
     AddAction(options, "MlMDictInstall", {}, [this] {
         const bool installed = InstallDictionary(
@@ -513,12 +532,14 @@ void TFormMain::CreateMenus() {
     });
 
     QMenu* tools = submenu(nullptr, "MlMTools");
-    AddAction(tools, "MlMTConfigure", {}, nullptr);
+    AddAction(tools, "MlMTConfigure", {}, [this] { FToolCommands->Configure(); });
+    tools->addSeparator();
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
     help->setObjectName("MenuHelp");
-    AddAction(help, "MlMHContents", QKeySequence(Qt::Key_F1), nullptr);
-    AddAction(help, "MlMHIndex", QKeySequence(Qt::CTRL | Qt::Key_F1), nullptr);
+    AddAction(help, "MlMHContents", QKeySequence(Qt::Key_F1), [this] { ShowHelpContents(this); });
+    AddAction(help, "MlMHIndex", QKeySequence(Qt::CTRL | Qt::Key_F1),
+              [this] { ShowHelpIndex(this); });
     help->addSeparator();
     AddAction(help, "MlMHAbout", {}, [this] { ShowAbout(); });
 
@@ -905,8 +926,7 @@ void TFormMain::RebuildReopenMenu() {
             Guarded([this, path] {
                 const std::string_view name = platform::ExtractName(path).View();
                 const size_t dot = name.rfind('.');
-                if (dot != std::string_view::npos &&
-                    EqualNoCase(name.substr(dot + 1), "ZMP")) {
+                if (dot != std::string_view::npos && EqualNoCase(name.substr(dot + 1), "ZMP")) {
                     if (CloseProject())
                         OpenProject(path);
                 } else
@@ -1076,7 +1096,7 @@ void TFormMain::ProjectCommandsEnabled(bool enabled) {
 
 void TFormMain::ApplyTabSize() {
     for (int i = 0; i < DocumentCount(); ++i)
-        Document(i)->Editor->SetTabSize(GetConfigInt("TabSize", 4));
+        Document(i)->Editor->SetTabSize(GetTabSize());
 }
 
 void TFormMain::ApplyEditorFont() {
@@ -1259,20 +1279,39 @@ bool TFormMain::Make(bool make) {
     return result;
 }
 
-void TFormMain::CompileActive() {
-    MText* document = ActiveDocument();
-    if (FEngineBusy || !CurrentProject() || !document)
-        return;
+LString TFormMain::CompileFileOf(const LString& path) {
+    if (FEngineBusy || !CurrentProject())
+        return LString();
     TCompileProcess process(*CompileDialog());
     SetEngineBusy(true);
     LString output;
     try {
-        output = process.CompileFile(document->FileName);
+        output = process.CompileFile(path);
     } catch (...) {
         SetEngineBusy(false);
         throw;
     }
     SetEngineBusy(false);
+    return output;
+}
+
+void TFormMain::RebuildHighlighting() {
+    for (int i = 0; i < DocumentCount(); ++i)
+        if (auto* html = qobject_cast<THTMLEdit*>(Document(i)->Editor))
+            html->HL_Rebuild();
+}
+
+TFormOptions* TFormMain::OptionsDialog() {
+    if (!FOptions)
+        FOptions = new TFormOptions(this);
+    return FOptions;
+}
+
+void TFormMain::CompileActive() {
+    MText* document = ActiveDocument();
+    if (FEngineBusy || !CurrentProject() || !document)
+        return;
+    const LString output = CompileFileOf(document->FileName);
     if (!output.IsEmpty())
         statusBar()->showMessage(ToQString(FormatMes(MesName("CompiledTo"), output)), 5000);
 }
@@ -1382,8 +1421,7 @@ void TFormMain::StartUpTick() {
     }
     const std::string_view name = platform::ExtractName(path).View();
     const size_t dot = name.rfind('.');
-    const bool project =
-        dot != std::string_view::npos && EqualNoCase(name.substr(dot + 1), "ZMP");
+    const bool project = dot != std::string_view::npos && EqualNoCase(name.substr(dot + 1), "ZMP");
     if (project) {
         try {
             TProject::SetDefaultFolder(platform::ExtractFolder(path));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/LString.h"
-#include "project/DocumentRules.h"
 #include "common/UiHost.h"
+#include "project/DocumentRules.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -24,6 +24,8 @@ class QToolBar;
 class QToolButton;
 class TFCompile;
 class TLBar;
+class TFormOptions;
+class TToolCommands;
 class TLEdit;
 class TVocabularyNotifier;
 
@@ -79,6 +81,13 @@ public:
     bool Make(bool make);
     // Compiles the active document's file (make mode) and tells its output.
     void CompileActive();
+    // Makes the project and gives the output name of `path` (empty when
+    // there is none or the make failed).
+    LString CompileFileOf(const LString& path);
+    // Every open HTML document colours its text again with the settings.
+    void RebuildHighlighting();
+    TToolCommands* ToolCommands() const { return FToolCommands; }
+    TFormOptions* OptionsDialog();
     bool EngineBusy() const { return FEngineBusy; }
     TFCompile* CompileDialog();
     void ModuleTextChanged();
@@ -188,6 +197,8 @@ private:
     std::vector<QAction*> FAlignActions;
     ReopenList FReopen;
     TFCompile* FCompile = nullptr;
+    TFormOptions* FOptions = nullptr;
+    TToolCommands* FToolCommands = nullptr;
     QTimer* FFlushTimer = nullptr;
     QTimer* FTipTimer = nullptr;
     TVocabularyNotifier* FVocabulary = nullptr;

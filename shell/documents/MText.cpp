@@ -131,7 +131,7 @@ bool MText::Construct(const LString& path) {
 
 void MText::ApplySettings() {
     Editor->SetEditorFont(GetEditFont(), GetEditFontSize());
-    Editor->SetTabSize(GetConfigInt("TabSize", 4));
+    Editor->SetTabSize(GetTabSize());
 }
 
 void MText::Load() {

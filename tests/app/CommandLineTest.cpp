@@ -24,8 +24,8 @@ namespace {
 const std::string ManualPage = ZIMRA_APP_DIR "/zimra.1";
 const std::string Completion = ZIMRA_APP_DIR "/zimra.bash-completion";
 
-const std::vector<std::string> SubCommands = {"make", "build", "verify", "publish",
-                                              "run",  "page",  "help"};
+const std::vector<std::string> SubCommands = {"make",  "build", "verify", "publish",
+                                              "serve", "run",   "page",   "help"};
 
 // A shell command's standard output and error, and its exit status.
 struct ShellResult {
@@ -224,7 +224,7 @@ TEST_F(CompletionTest, CompletesSubCommandsOptionsFilesAndConnections) {
         std::string words;
     };
     const Case cases[] = {
-        {"zimra ", "build\nhelp\nmake\npage\npublish\nrun\nverify\n"},
+        {"zimra ", "build\nhelp\nmake\npage\npublish\nrun\nserve\nverify\n"},
         {"zimra pu", "publish\n"},
         {"zimra --", "--help\n--version\n"},
         {"zimra make ", "other.zmp\nsite.zmp\n"},

@@ -8,6 +8,7 @@ usage: headless-loads-no-qt.py ZIMRA
 """
 import os
 import pathlib
+import signal
 import subprocess
 import sys
 import tempfile
@@ -53,6 +54,24 @@ def main():
                         or "zimra_gui" in lib)
             if qt:
                 failures.append(f"zimra {name} loaded {', '.join(qt)}")
+        # The live preview, read again once it serves the site.
+        serve = subprocess.Popen([zimra, "serve", "site.zmp", "--port", "0"], cwd=folder,
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL)
+        libraries = mapped_libraries(serve)
+        serve.stdin.write(b"done\n")
+        serve.stdin.close()
+        if serve.stdout.readline().startswith(b"Serving"):
+            libraries |= mapped_libraries(serve)
+        else:
+            failures.append("zimra serve did not serve")
+        serve.send_signal(signal.SIGINT)
+        serve.wait(timeout=20)
+        if not any("libmicrohttpd" in lib for lib in libraries):
+            failures.append("zimra serve ended before its memory map was read")
+        qt = sorted(lib for lib in libraries if "Qt" in os.path.basename(lib) or "zimra_gui" in lib)
+        if qt:
+            failures.append(f"zimra serve loaded {', '.join(qt)}")
         # The window does load Qt, from the module beside the program: the
         # map shows it, so the check above can see a Qt library.
         # So does zimra without an argument: it opens the window too.

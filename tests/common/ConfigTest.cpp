@@ -312,3 +312,26 @@ TEST_F(ConfigTest, LoadingRebuildsTheFiltersOnceMessagesAreThere) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConfigTest, TheTabSizeIsRangeCheckedAsTheDialogChecksIt) {
+    const struct {
+        const char* line;
+        int expected;
+    } cases[] = {
+        {"TabSize=8\r\n", 8},   {"TabSize=12abc\r\n", 12}, {"TabSize=+3\r\n", 3},
+        {"TabSize=49\r\n", 49}, {"TabSize=50\r\n", 4},     {"TabSize=0\r\n", 4},
+        {"TabSize=-2\r\n", 4},  {"TabSize=\r\n", 4},       {"TabSize=99999999999\r\n", 4},
+        {"", 4},
+    };
+    for (const auto& c : cases) {
+        Load(c.line);
+        EXPECT_EQ(GetTabSize(), c.expected) << c.line;
+    }
+    EXPECT_EQ(ValidTabSize(" 4"), 0);
+    EXPECT_EQ(ValidTabSize("12abc"), 12);
+    EXPECT_EQ(ValidTabSize(""), 0);
+}
+
+} // namespace

@@ -406,3 +406,28 @@ TEST_F(CompileTest, JunkEntriesDoNotStopTheRunOrWriteOutsideTheDestination) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CompileTest, MakeEntriesTreatsOnlyTheNamedEntries) {
+    site.Write("a.zmt", "a\r\n");
+    site.Write("b.zmt", "b\r\n");
+    Open({"a.zmt*a.html**0", "b.zmt*b.html**0"});
+    ASSERT_TRUE(Make());
+    site.Write("a.zmt", "a2\r\n");
+    site.Write("b.zmt", "b2\r\n");
+    Age("a.zmt", -10);
+    Age("b.zmt", -10);
+    Age("out/a.html", -20);
+    Age("out/b.html", -20);
+    EXPECT_TRUE(process.MakeEntries({"B.ZMT"}));
+    EXPECT_EQ(Out("a.html"), "a");
+    EXPECT_EQ(Out("b.html"), "b2");
+    // Up to date, a named entry is left alone as a make leaves it.
+    site.Write("b.zmt", "b3\r\n");
+    Age("b.zmt", -30);
+    EXPECT_TRUE(process.MakeEntries({"b.zmt"}));
+    EXPECT_EQ(Out("b.html"), "b2");
+}
+
+} // namespace
