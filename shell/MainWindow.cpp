@@ -23,7 +23,9 @@
 #include "common/Messages.h"
 #include "shell/QtUiHost.h"
 #include "shell/WidgetLocalize.h"
+#include "shell/console/Console.h"
 #include "shell/documents/MText.h"
+#include "shell/publish/PublishDialogs.h"
 #include "editor/ui/QtText.h"
 
 #include <QActionGroup>
@@ -435,7 +437,9 @@ void TFormMain::CreateMenus() {
     AddAction(project, "MlMPViewLast", QKeySequence(Qt::Key_F10), nullptr);
     project->addSeparator();
     FProjectActions.push_back(AddAction(project, "MlMVerifySite", {}, nullptr));
-    FProjectActions.push_back(AddAction(project, "MlMPPublish", {}, nullptr));
+    FProjectActions.push_back(AddAction(project, "MlMPPublish", {}, [this] {
+        RunPublishCommand(this, [this](bool make) { return Make(make); });
+    }));
     FProjectActions.push_back(AddAction(project, "MlMPOptions", {}, nullptr));
 
     QMenu* view = submenu(nullptr, "MlMView");
@@ -474,7 +478,7 @@ void TFormMain::CreateMenus() {
         SetConfigBool("ViewTagBar", on);
     });
     view->addSeparator();
-    AddAction(view, "MlMVConsole", QKeySequence(Qt::Key_F12), nullptr);
+    AddAction(view, "MlMVConsole", QKeySequence(Qt::Key_F12), [this] { ShowConsole(); });
     AddAction(view, "MlMVGEdit", {}, nullptr);
 
     QMenu* options = submenu(nullptr, "MlMOptions");
@@ -1201,8 +1205,27 @@ TFCompile* TFormMain::CompileDialog() {
     return FCompile;
 }
 
+TConsole* TFormMain::Console() {
+    if (!FConsole)
+        FConsole = new TConsole(this);
+    return FConsole;
+}
+
+void TFormMain::ShowConsole() {
+    TConsole* console = Console();
+    console->show();
+    console->raise();
+    console->activateWindow();
+    console->SetCommandMode(true);
+    console->Editor()->setFocus();
+}
+
 void TFormMain::SetEngineBusy(bool busy) {
     FEngineBusy = busy;
+    if (!busy && FCloseAfterRun) {
+        FCloseAfterRun = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
     for (QAction* action : FEngineActions)
         action->setEnabled(!busy && CurrentProject());
     if (!busy && FModulesStale) {
@@ -1408,6 +1431,13 @@ void TFormMain::StoreWindowState() {
 // ----------------------------------------------------------------- events
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    if (FConsole && FConsole->InputActive()) {
+        // The waiting run ends with error 11; the close follows its end.
+        FCloseAfterRun = true;
+        FConsole->AbortInput();
+        event->ignore();
+        return;
+    }
     bool mayClose = false;
     Guarded([&] { mayClose = !FEngineBusy && CloseProject(); });
     if (!mayClose) {
@@ -1417,6 +1447,8 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     Guarded([this] { StoreWindowState(); });
     if (FCompile)
         FCompile->hide();
+    if (FConsole)
+        FConsole->hide();
     event->accept();
 }
 

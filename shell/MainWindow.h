@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/LString.h"
-#include "project/DocumentRules.h"
 #include "common/UiHost.h"
+#include "project/DocumentRules.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -22,6 +22,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TConsole;
 class TFCompile;
 class TLEdit;
 class TVocabularyNotifier;
@@ -79,6 +80,12 @@ public:
     // Compiles the active document's file (make mode) and tells its output.
     void CompileActive();
     bool EngineBusy() const { return FEngineBusy; }
+    // A run of the engine (a compile, a console line) starts or ends; a close
+    // asked for while a run waited in the console follows its end.
+    void SetEngineBusy(bool busy);
+    // The console tool window, created on first use.
+    TConsole* Console();
+    void ShowConsole();
     TFCompile* CompileDialog();
     void ModuleTextChanged();
 
@@ -133,7 +140,6 @@ private:
     // Runs a command, showing any error it raises.
     void Guarded(const std::function<void()>& command);
     void ProjectCommandsEnabled(bool enabled);
-    void SetEngineBusy(bool busy);
     void TabChanged();
     void ResultsActivated(int row);
     void CommandOpenFile();
@@ -170,6 +176,7 @@ private:
     std::vector<QAction*> FAlignActions;
     ReopenList FReopen;
     TFCompile* FCompile = nullptr;
+    TConsole* FConsole = nullptr;
     QTimer* FFlushTimer = nullptr;
     QTimer* FTipTimer = nullptr;
     TVocabularyNotifier* FVocabulary = nullptr;
@@ -178,4 +185,5 @@ private:
     bool FEngineBusy = false;
     bool FModulesStale = false;
     bool FChecking = false;
+    bool FCloseAfterRun = false;
 };
