@@ -1,7 +1,8 @@
 // zimra publish PROJECT.zmp CONNECTION [--all|--changed] [--build]
-// [--require-tls]: makes the project (or builds it), then uploads the site
-// over the named connection; --require-tls fails the run unless the server
-// protects the login and the files with TLS.
+// [--require-tls] [--dry-run]: makes the project (or builds it), then uploads
+// the site over the named connection; --require-tls fails the run unless the
+// server protects the login and the files with TLS; --dry-run only lists what
+// would change.
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
@@ -12,9 +13,9 @@
 #include "app/MakeForPublish.h"
 #include "app/ProgressText.h"
 #include "base/CodePage.h"
+#include "common/Messages.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
-#include "common/Messages.h"
 #include "publish/Netrc.h"
 #include "publish/PublishJob.h"
 
@@ -128,6 +129,7 @@ int PublishCommand(int argc, char** argv) {
     };
     job.NetrcFile = DefaultNetrcFile();
     job.RequireTls = arguments.Has("--require-tls");
+    job.DryRun = arguments.Has("--dry-run");
     ConsoleUi ui;
     SetUi(&ui);
     const int status = RunPublishJob(job);

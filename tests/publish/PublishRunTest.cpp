@@ -666,3 +666,46 @@ TEST_F(TlsPublishTest, TheRunWorksOverProtectedConnections) {
 }
 
 } // namespace
+
+namespace {
+
+class PublishDryRunTest : public PublishTest {};
+
+TEST_F(PublishDryRunTest, ADryRunListsWhatWouldChangeAndChangesNothing) {
+    Project({"index.html*index.html**0", "docs/a.html*docs/a.html**0"});
+    Output("index.html", "new");
+    Output("docs/a.html", "a");
+    Remote("pub/old.html", "old");
+    FTP_Params params = Connection("pub");
+    params.ClearDirectory = true;
+    const auto before = Tree(server.Root());
+    const PublishResult result =
+        Publish(params, UploadChoice::All, [](PublishRequest& request) { request.DryRun = true; });
+    ASSERT_EQ(result.Status, PublishStatus::Success) << result.Error.ToStdString();
+    EXPECT_EQ(Tree(server.Root()), before);
+    EXPECT_EQ(result.Uploaded, 2);
+    EXPECT_EQ(result.Deleted, 1);
+    EXPECT_EQ(LogCount("would send index.html"), 1);
+    EXPECT_EQ(LogCount("would send docs/a.html"), 1);
+    EXPECT_EQ(LogCount("would delete old.html"), 1);
+    EXPECT_EQ(LogCount("would create the remote folder docs"), 1);
+    for (const char* command : {"STOR", "DELE", "MKD", "RMD"})
+        EXPECT_EQ(server.CountOf(command), 0) << command;
+    EXPECT_GE(server.CountOf("LIST"), 1);
+}
+
+TEST_F(PublishDryRunTest, AMissingRemoteFolderIsNotCreatedNorAskedFor) {
+    Project({"index.html*index.html**0"});
+    Output("index.html", "new");
+    const PublishResult result = Publish(Connection("new/site"), UploadChoice::Changed,
+                                         [](PublishRequest& request) { request.DryRun = true; });
+    ASSERT_EQ(result.Status, PublishStatus::Success) << result.Error.ToStdString();
+    EXPECT_TRUE(ui.Questions.empty());
+    EXPECT_EQ(LogCount("would create the remote folder /new/site"), 1);
+    EXPECT_EQ(LogCount("would send index.html"), 1);
+    EXPECT_EQ(server.CountOf("MKD"), 0);
+    EXPECT_EQ(server.CountOf("STOR"), 0);
+    EXPECT_EQ(Tree(server.Root()), std::vector<std::string>{});
+}
+
+} // namespace
