@@ -30,8 +30,8 @@ const std::vector<OptionInfo>& JobOptions() {
 
 const char* const CompileExit = "0 every file was treated; 1 an error stopped the run; 2 wrong "
                                 "usage; 130, 143, 129 interrupted by Ctrl+C, SIGTERM, SIGHUP";
-const char* const RunExit = "0 the code ran; 1 an error stopped it; 2 wrong usage; 130, 143, 129 "
-                            "interrupted by Ctrl+C, SIGTERM, SIGHUP";
+const char* const RunExit =
+    "0 the code ran; 1 an error stopped it; 2 wrong usage; 130, 143, 129 interrupted by Ctrl+C, SIGTERM, SIGHUP";
 
 const std::vector<SubCommandInfo> Table = {
     {"make",
@@ -60,8 +60,7 @@ const std::vector<SubCommandInfo> Table = {
      {},
      true,
      {ProjectFile},
-     "0 no findings; 1 findings, or an error; 2 wrong usage; 130, 143, 129 interrupted by Ctrl+C, "
-     "SIGTERM, SIGHUP"},
+     "0 no findings; 1 findings, or an error; 2 wrong usage; 130, 143, 129 interrupted by Ctrl+C, SIGTERM, SIGHUP"},
     {"publish",
      {"[OPTION...] PROJECT.zmp CONNECTION"},
      "make a project and upload its site over FTP",

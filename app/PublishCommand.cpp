@@ -13,9 +13,9 @@
 #include "app/MakeForPublish.h"
 #include "app/ProgressText.h"
 #include "base/CodePage.h"
-#include "common/Messages.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
+#include "common/Messages.h"
 #include "publish/Netrc.h"
 #include "publish/PublishJob.h"
 
