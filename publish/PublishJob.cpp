@@ -74,6 +74,7 @@ int RunPublishJob(const PublishJob& job) {
         request.Describe = job.Describe;
         request.RequireTls = job.RequireTls;
         request.DryRun = job.DryRun;
+        request.TrustFingerprint = job.TrustFingerprint;
         PublishRun run(opened.Project(), connections.At(index), *client, store, events);
         const PublishResult result = run.Run(request);
 

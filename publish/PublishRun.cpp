@@ -168,6 +168,8 @@ PublishResult PublishRun::Run(const PublishRequest& request) {
         FResult.Status = PublishStatus::Failure;
         FResult.Error = request.Describe ? request.Describe(error) : error.Message();
         FResult.LoginRefused = FConnecting && error.Message().Pos(MesName("FtpLoginDenied")) > 0;
+        if (FConnecting)
+            FResult.RefusedFingerprint = FClient.RefusedFingerprint();
     } catch (const std::exception& error) {
         FResult.Status = PublishStatus::Failure;
         FResult.Error = LString(error.what());
@@ -388,6 +390,9 @@ void PublishRun::SetUpClient() {
     FClient.SetProxy(FConnection.UseProxy ? FConnection.ProxyServer : LString(),
                      FConnection.ProxyPort);
     FClient.SetRequireTls(FConnection.RequireTls || FRequest->RequireTls);
+    FClient.SetTrustedFingerprint(FRequest->TrustFingerprint.IsEmpty()
+                                      ? FConnection.TrustedFingerprint
+                                      : FRequest->TrustFingerprint);
 
     const PasswordPrompt prompt = [this](const FTP_Params& params, SecretText& password) {
         const LString login = params.UserName + "@" + params.Server;

@@ -50,6 +50,9 @@ struct PublishRequest {
     // Connects and lists as usual, but only logs what would be sent,
     // created and deleted; nothing on the server changes.
     bool DryRun = false;
+    // The certificate fingerprint trusted for this run instead of the
+    // connection's (empty: the connection's).
+    LString TrustFingerprint;
 };
 
 struct PublishResult {
@@ -62,6 +65,8 @@ struct PublishResult {
     // The server refused the login, and the password had been asked for.
     bool LoginRefused = false;
     bool PasswordAsked = false;
+    // The fingerprint of a server certificate that was refused as untrusted.
+    LString RefusedFingerprint;
 };
 
 // One upload of a project's site to the server of one connection: the local

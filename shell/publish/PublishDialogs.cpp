@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "common/MessageBoxes.h"
+#include "common/MessageFormat.h"
 #include "common/Messages.h"
 #include "common/UiHost.h"
 #include "editor/ui/QtText.h"
@@ -318,9 +319,9 @@ PublishStatus TFormPublish::Publish() {
     if (Running() || !FConnections.HasSelection())
         return PublishStatus::Failure;
     PublishStatus status = PublishStatus::Failure;
-    FTP_Params params = FConnections.At(FConnections.Selected());
-    // A refused login asks for the password again when it was asked for.
-    while (RunConnection(params, status)) {
+    // A refused login asks for the password again when it was asked for; a
+    // certificate the user now trusts is kept and the run starts again.
+    while (RunConnection(FConnections.At(FConnections.Selected()), status)) {
     }
     return status;
 }
@@ -370,13 +371,22 @@ bool TFormPublish::RunConnection(const FTP_Params& params, PublishStatus& status
     FUi->Progress->setValue(0);
     status = FLastResult.Status;
     UpdateEnabled();
-    if (status == PublishStatus::Failure) {
-        if (FLastResult.LoginRefused && FLastResult.PasswordAsked) {
-            WarningBox(FLastResult.Error);
-            return true;
-        }
-        ErrorBox(FLastResult.Error);
+    if (status != PublishStatus::Failure)
+        return false;
+    if (FLastResult.LoginRefused && FLastResult.PasswordAsked) {
+        WarningBox(FLastResult.Error);
+        return true;
     }
+    if (!FLastResult.RefusedFingerprint.IsEmpty()) {
+        if (!AskYesNo(FormatMes(MesName("FtpTrustCertificate"), FLastResult.RefusedFingerprint),
+                      false))
+            return false;
+        FTP_Params trusted = params;
+        trusted.TrustedFingerprint = FLastResult.RefusedFingerprint;
+        FConnections.ReplaceSelected(trusted);
+        return true;
+    }
+    ErrorBox(FLastResult.Error);
     return false;
 }
 

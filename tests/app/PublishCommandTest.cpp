@@ -266,6 +266,37 @@ TEST(PublishCommandTest, ADryRunPrintsWhatWouldChangeAndSendsNothing) {
     EXPECT_THAT(help.out, HasSubstr("--dry-run"));
 }
 
+// A self-signed certificate stops the run with its fingerprint; trusting
+// that fingerprint for a run lets it through.
+TEST(PublishCommandTest, AnUnknownCertificateIsNamedAndCanBeTrustedForOneRun) {
+    FtpTestServer::Options options;
+    options.tls = true;
+    FtpTestServer server(options);
+    ScratchFolder site;
+    site.Write("site.zmp", "index.html*index.html**0\r\n*DST=out\r\n" + ConnectionLine(server));
+    site.Write("index.html", "<p>tls</p>");
+    server.Root().Write("pub/.keep", "");
+    ScopedEnvironment password("ZIMRA_FTP_PASSWORD", FtpTestServer::Password);
+
+    const Outcome refused = Zimra({"publish", site.Native("site.zmp"), "test", "--all"});
+    EXPECT_EQ(refused.status, 1);
+    const std::string mark = "SHA-256 fingerprint is ";
+    const size_t at = refused.err.find(mark);
+    ASSERT_NE(at, std::string::npos) << refused.err;
+    const std::string fingerprint = refused.err.substr(at + mark.size(), 95);
+    EXPECT_EQ(server.CountOf("PASS"), 0);
+
+    const Outcome trusted = Zimra(
+        {"publish", site.Native("site.zmp"), "test", "--all", "--trust-fingerprint", fingerprint});
+    EXPECT_EQ(trusted.status, 0) << trusted.err;
+    EXPECT_EQ(server.Root().Read("pub/index.html"), "<p>tls</p>");
+
+    const Outcome bad =
+        Zimra({"publish", site.Native("site.zmp"), "test", "--trust-fingerprint", "12:34"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_THAT(bad.err, HasSubstr("usage:"));
+}
+
 bool HasRecodedCopy(const ScratchFolder& temp) {
     for (const std::string& name : temp.List())
         if (name.rfind("mupl", 0) == 0)

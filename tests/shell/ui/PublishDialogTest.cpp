@@ -265,4 +265,51 @@ TEST_F(StallingPublishDialogTest, CancelStopsARunningUpload) {
     EXPECT_TRUE(dialog->isVisible());
 }
 
+class TlsPublishDialogTest : public PublishDialogTest {
+protected:
+    TlsPublishDialogTest() : PublishDialogTest(Tls()) {}
+    static FtpTestServer::Options Tls() {
+        FtpTestServer::Options options;
+        options.tls = true;
+        return options;
+    }
+};
+
+TEST_F(TlsPublishDialogTest, ASelfSignedServerIsTrustedOnceAndRefusedAfterItsCertificateChanges) {
+    Project();
+    server.Root().Write("pub/.keep", "");
+    auto dialog = Dialog();
+    AnswerPasswords({FtpTestServer::Password, FtpTestServer::Password});
+    ui.yes = true;
+    QTest::mouseClick(Child<QPushButton>(dialog.get(), "BtnPublish"), Qt::LeftButton);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    const std::string question = ui.questions[0];
+    EXPECT_NE(question.find("SHA-256"), std::string::npos) << question;
+    EXPECT_EQ(dialog->LastResult().Status, PublishStatus::Success)
+        << dialog->LastResult().Error.ToStdString();
+    EXPECT_EQ(server.Root().Read("pub/index.html"), "<p>index</p>");
+    QTest::mouseClick(Child<QPushButton>(dialog.get(), "BtnCancel"), Qt::LeftButton);
+    ASSERT_EQ(project->FtpConnections().size(), 1u);
+    FTP_Params kept = ParseFtpRecord(project->FtpConnections()[0]);
+    ASSERT_FALSE(kept.TrustedFingerprint.IsEmpty());
+    EXPECT_NE(question.find(kept.TrustedFingerprint.ToStdString()), std::string::npos);
+
+    // The same connection to a server with another certificate.
+    FtpTestServer other(Tls());
+    other.Root().Write("pub/.keep", "");
+    kept.Port = other.Port();
+    project->SetFtpConnections({FormatFtpRecord(kept)});
+    auto again = Dialog();
+    ui.yes = false;
+    ui.questions.clear();
+    ui.boxes.clear();
+    AnswerPasswords({FtpTestServer::Password});
+    QTest::mouseClick(Child<QPushButton>(again.get(), "BtnPublish"), Qt::LeftButton);
+    EXPECT_EQ(again->LastResult().Status, PublishStatus::Failure);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].find(kept.TrustedFingerprint.ToStdString()), std::string::npos);
+    EXPECT_EQ(other.CountOf("PASS"), 0);
+    EXPECT_FALSE(other.Root().Exists("pub/index.html"));
+}
+
 } // namespace
