@@ -26,6 +26,7 @@
 #include "shell/console/Console.h"
 #include "shell/documents/MText.h"
 #include "shell/publish/PublishDialogs.h"
+#include "shell/tables/TableEditor.h"
 #include "editor/ui/QtText.h"
 
 #include <QActionGroup>
@@ -479,7 +480,12 @@ void TFormMain::CreateMenus() {
     });
     view->addSeparator();
     AddAction(view, "MlMVConsole", QKeySequence(Qt::Key_F12), [this] { ShowConsole(); });
-    AddAction(view, "MlMVGEdit", {}, nullptr);
+    AddAction(view, "MlMVGEdit", {}, [this] {
+        if (!FTableEditor)
+            FTableEditor = new TFormGEdit(this);
+        FTableEditor->show();
+        FTableEditor->raise();
+    });
 
     QMenu* options = submenu(nullptr, "MlMOptions");
     QAction* here = AddAction(options, "MlMOVHere", {}, nullptr);

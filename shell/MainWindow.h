@@ -24,6 +24,7 @@ class QToolBar;
 class QToolButton;
 class TConsole;
 class TFCompile;
+class TFormGEdit;
 class TLEdit;
 class TVocabularyNotifier;
 
@@ -177,6 +178,7 @@ private:
     ReopenList FReopen;
     TFCompile* FCompile = nullptr;
     TConsole* FConsole = nullptr;
+    TFormGEdit* FTableEditor = nullptr;
     QTimer* FFlushTimer = nullptr;
     QTimer* FTipTimer = nullptr;
     TVocabularyNotifier* FVocabulary = nullptr;

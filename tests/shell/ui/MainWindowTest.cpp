@@ -424,7 +424,7 @@ TEST_F(MainWindowTest, MenusAndToolBarsAreLocalisedAndLaterCommandsSayNotYet) {
                             "ToolBarInsert", "ToolBarAlign", "ToolBarTool"})
         EXPECT_NE(window->ToolBar(bar), nullptr) << bar;
     EXPECT_FALSE(window->Action("MlMPMake")->isEnabled()); // no project
-    window->Action("MlMVGEdit")->trigger();
+    window->Action("MlMTConfigure")->trigger();
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, MesName("NotAvailableYet").ToStdString());
 }

@@ -14,6 +14,7 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -27,6 +28,16 @@ public:
     std::vector<std::string> questions;
     bool yes = false;
     int threeWay = MessageBoxFlags::IdNo;
+    // Answers of input boxes in turn; none left: cancelled.
+    std::vector<std::string> inputs;
+
+    bool InputQuery(const LString&, const LString&, LString& value) override {
+        if (inputs.empty())
+            return false;
+        value = LString(inputs.front());
+        inputs.erase(inputs.begin());
+        return true;
+    }
 
     void ShowMessage(BoxKind, const LString& text) override { boxes.push_back(text.ToStdString()); }
     bool AskYesNo(const LString& text, bool) override {
