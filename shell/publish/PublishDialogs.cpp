@@ -31,7 +31,7 @@ namespace {
 // The log reaches the widget at most this often during a run.
 constexpr int LogFlushMs = 100;
 // Events are handled at most this often while the run polls.
-constexpr auto PumpInterval = std::chrono::milliseconds(20);
+constexpr auto PumpInterval = std::chrono::milliseconds(100);
 
 void Localize(QAbstractButton* button) {
     button->setText(ToQString(MesName(FromQString(button->text()))));
@@ -296,6 +296,14 @@ void TFormPublish::AddLog(const LString& line) {
 }
 
 void TFormPublish::FlushLog() {
+    if (FShown.changed) {
+        FShown.changed = false;
+        FUi->Status->setText(FShown.status);
+        FUi->FileLabel->setText(FShown.file);
+        const int scale = FShown.total > 1 << 30 ? 1024 : 1;
+        FUi->Progress->setMaximum(static_cast<int>(FShown.total / scale));
+        FUi->Progress->setValue(static_cast<int>(std::min(FShown.sent, FShown.total) / scale));
+    }
     if (FPending.isEmpty())
         return;
     FUi->Log->appendPlainText(FPending.join(QLatin1Char('\n')));
@@ -339,12 +347,19 @@ bool TFormPublish::RunConnection(const FTP_Params& params, PublishStatus& status
     }
     PublishEvents events;
     events.Log = [this](const LString& line) { AddLog(line); };
-    events.Status = [this](const LString& text) { FUi->Status->setText(ToQString(Masked(text))); };
-    events.CurrentFile = [this](const LString& name) { FUi->FileLabel->setText(ToQString(name)); };
+    // The widgets take the latest state with the log, not at every event.
+    events.Status = [this](const LString& text) {
+        FShown.status = ToQString(Masked(text));
+        FShown.changed = true;
+    };
+    events.CurrentFile = [this](const LString& name) {
+        FShown.file = ToQString(name);
+        FShown.changed = true;
+    };
     events.Progress = [this](int64_t sent, int64_t total) {
-        const int scale = total > 1 << 30 ? 1024 : 1;
-        FUi->Progress->setMaximum(static_cast<int>(total / scale));
-        FUi->Progress->setValue(static_cast<int>(std::min(sent, total) / scale));
+        FShown.sent = sent;
+        FShown.total = total;
+        FShown.changed = true;
     };
     PublishRequest request;
     request.Choice = FUi->RdoAll->isChecked() ? UploadChoice::All : UploadChoice::Changed;

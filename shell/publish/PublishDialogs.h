@@ -120,6 +120,14 @@ private:
     PublishRun* FRun = nullptr;
     bool FCancelPressed = false;
     QStringList FPending;
+    // What the status line, file label and progress bar show next.
+    struct Shown {
+        QString status;
+        QString file;
+        int64_t sent = 0;
+        int64_t total = 0;
+        bool changed = false;
+    } FShown;
     QTimer* FLogTimer = nullptr;
     PublishResult FLastResult;
 };
