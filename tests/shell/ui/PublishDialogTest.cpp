@@ -312,4 +312,43 @@ TEST_F(TlsPublishDialogTest, ASelfSignedServerIsTrustedOnceAndRefusedAfterItsCer
     EXPECT_FALSE(other.Root().Exists("pub/index.html"));
 }
 
+// A client whose server shows the login commands back, password and all.
+class EchoingClient : public FtpClient {
+public:
+    bool Connect() override {
+        const std::string command = "PASS " + std::string(Settings().Password.Bytes());
+        if (OnStatus)
+            OnStatus(LString(command));
+        if (OnWarning)
+            OnWarning(LString(command));
+        return Fail(FtpCommand::Connect, LString("refused"));
+    }
+    bool ChangeDir(const LString&) override { return false; }
+    bool CurrentDir(LString&) override { return false; }
+    bool MakeDir(const LString&) override { return false; }
+    bool Delete(const LString&) override { return false; }
+    bool List() override { return false; }
+    bool Store(const LString&, const LString&) override { return false; }
+    void Abort() override {}
+    void Disconnect() override {}
+    bool IsConnected() const override { return false; }
+    LString LastReply() const override { return LString(); }
+};
+
+TEST_F(PublishDialogTest, APassCommandIsShownWithoutThePassword) {
+    Project();
+    TFormPublish dialog(
+        *project, window.get(), [] { return std::make_unique<EchoingClient>(); }, &store);
+    dialog.show();
+    AnswerPasswords({"Top Secret"});
+    QTest::mouseClick(Child<QPushButton>(&dialog, "BtnPublish"), Qt::LeftButton);
+    EXPECT_EQ(dialog.LastResult().Status, PublishStatus::Failure);
+    const std::string log = Log(dialog);
+    EXPECT_NE(log.find("PASS ****"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Top Secret"), std::string::npos) << log;
+    EXPECT_EQ(dialog.StatusText().toStdString().find("Top Secret"), std::string::npos);
+    for (const std::string& box : ui.boxes)
+        EXPECT_EQ(box.find("Top Secret"), std::string::npos) << box;
+}
+
 } // namespace
