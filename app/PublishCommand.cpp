@@ -1,7 +1,9 @@
 // zimra publish PROJECT.zmp CONNECTION [--all|--changed] [--build]
-// [--require-tls]: makes the project (or builds it), then uploads the site
-// over the named connection; --require-tls fails the run unless the server
-// protects the login and the files with TLS.
+// [--require-tls] [--dry-run] [--trust-fingerprint SHA256]: makes the
+// project (or builds it), then uploads the site over the named connection;
+// --require-tls fails the run unless the server protects the login and the
+// files with TLS; --dry-run only lists what would change;
+// --trust-fingerprint accepts that server certificate for the run.
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
@@ -15,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
 #include "common/Messages.h"
+#include "publish/FtpClient.h"
 #include "publish/Netrc.h"
 #include "publish/PublishJob.h"
 
@@ -128,6 +131,13 @@ int PublishCommand(int argc, char** argv) {
     };
     job.NetrcFile = DefaultNetrcFile();
     job.RequireTls = arguments.Has("--require-tls");
+    job.DryRun = arguments.Has("--dry-run");
+    if (const std::string* fingerprint = arguments.Value("--trust-fingerprint")) {
+        job.TrustFingerprint = NormalFingerprint(LString(*fingerprint));
+        if (job.TrustFingerprint.IsEmpty())
+            return SubCommandUsageError(
+                "publish", "takes as --trust-fingerprint 32 pairs of hexadecimal digits");
+    }
     ConsoleUi ui;
     SetUi(&ui);
     const int status = RunPublishJob(job);

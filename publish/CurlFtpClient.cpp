@@ -2,11 +2,14 @@
 
 #include "base/CodePage.h"
 #include "base/Errors.h"
+#include "common/MessageFormat.h"
 #include "common/Messages.h"
 #include "platform/FileSystem.h"
 #include "publish/FtpReply.h"
 #include "publish/FtpUrl.h"
 
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <sys/socket.h>
 
 #include <mutex>
@@ -36,6 +39,12 @@ std::string Utf8(const LString& text) {
 
 long Seconds(int milliseconds) {
     return (milliseconds + 999) / 1000;
+}
+
+// The index of the client in an SSL_CTX's extra data.
+int ClientIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
 }
 
 } // namespace
@@ -110,6 +119,12 @@ void CurlFtpClient::SetUpHandle() {
     curl_easy_setopt(easy, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     if (!FTrustedCertificates.IsEmpty())
         curl_easy_setopt(easy, CURLOPT_CAINFO, platform::NativePath(FTrustedCertificates).c_str());
+    // Every certificate's fingerprint is taken; one the user trusts passes
+    // without an authority (the name it was made for is then moot).
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlFtpClient::OnSslContext);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
+    if (!FSettings.TrustedFingerprint.IsEmpty())
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
 
     const long seconds = Seconds(FSettings.TimeoutMs);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FSettings.TimeoutMs));
@@ -136,15 +151,61 @@ void CurlFtpClient::SetUpHandle() {
     }
 }
 
+CURLcode CurlFtpClient::OnSslContext(CURL*, void* context, void* self) {
+    auto* ctx = static_cast<SSL_CTX*>(context);
+    SSL_CTX_set_ex_data(ctx, ClientIndex(), self);
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, &CurlFtpClient::OnVerify);
+    return CURLE_OK;
+}
+
+int CurlFtpClient::OnVerify(int preverified, x509_store_ctx_st* store) {
+    if (X509_STORE_CTX_get_error_depth(store) != 0)
+        return preverified;
+    auto* ssl =
+        static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    auto* client =
+        ssl ? static_cast<CurlFtpClient*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ClientIndex()))
+            : nullptr;
+    X509* certificate = X509_STORE_CTX_get_current_cert(store);
+    if (!client || !certificate)
+        return preverified;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!X509_digest(certificate, EVP_sha256(), digest, &length))
+        return 0;
+    client->FPeerFingerprint = FormatFingerprint(
+        std::string_view(reinterpret_cast<const char*>(digest), static_cast<size_t>(length)));
+    const LString& trusted = client->FSettings.TrustedFingerprint;
+    if (!trusted.IsEmpty()) {
+        if (SameFingerprint(trusted, client->FPeerFingerprint)) {
+            X509_STORE_CTX_set_error(store, X509_V_OK);
+            return 1;
+        }
+        client->FFingerprintMismatch = true;
+        return 0; // a changed certificate fails even where an authority vouches for it
+    }
+    return preverified;
+}
+
 bool CurlFtpClient::Connect() {
     if (FConnected)
         Disconnect();
     FUsesTls = false;
+    FPeerFingerprint.Clear();
+    FRefusedFingerprint.Clear();
+    FFingerprintMismatch = false;
     SetUpHandle();
     Status(MesName("FtpConnecting") + " " + FSettings.Host + ":" + LString(FSettings.Port));
     const CURLcode code = Perform(Kind::Connect, std::string(), nullptr, nullptr);
     if (code != CURLE_OK) {
         FHandle.reset();
+        if (code == CURLE_PEER_FAILED_VERIFICATION && !FPeerFingerprint.IsEmpty()) {
+            FRefusedFingerprint = FPeerFingerprint;
+            return Fail(FtpCommand::Connect,
+                        FormatMes(MesName(FFingerprintMismatch ? "FtpCertificateChanged"
+                                                               : "FtpUntrustedCertificate"),
+                                  FPeerFingerprint));
+        }
         return Fail(FtpCommand::Connect, Describe(code));
     }
     FConnected = true;

@@ -54,6 +54,7 @@ public:
     void Disconnect() override;
     bool IsConnected() const override { return FConnected; }
     LString LastReply() const override { return FLastReply; }
+    LString RefusedFingerprint() const override { return FRefusedFingerprint; }
 
     // Connections libcurl opened during the last command
     // (CURLINFO_NUM_CONNECTS; data connections of LIST and STOR count too).
@@ -81,10 +82,15 @@ private:
     static int OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
                           curl_off_t ulNow);
     static curl_socket_t OnOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
+    static CURLcode OnSslContext(CURL* easy, void* context, void* self);
+    static int OnVerify(int preverified, struct x509_store_ctx_st* store);
 
     std::unique_ptr<Handle> FHandle;
     std::string FBaseUrl;
     LString FTrustedCertificates;
+    LString FPeerFingerprint;    // of the last certificate the server showed
+    LString FRefusedFingerprint; // of the one the last Connect refused
+    bool FFingerprintMismatch = false;
     bool FConnected = false;
     std::atomic<bool> FAbort{false};
     long FLastConnectCount = 0;

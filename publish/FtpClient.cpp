@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "common/Messages.h"
 
+#include <cctype>
 #include <string>
 
 namespace {
@@ -92,4 +93,41 @@ LString WithoutSecret(const LString& text, std::string_view secret) {
         }
     }
     return LString(result);
+}
+
+LString FormatFingerprint(std::string_view digest) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char byte : digest) {
+        if (!text.empty())
+            text += ':';
+        text += Hex[static_cast<unsigned char>(byte) >> 4];
+        text += Hex[static_cast<unsigned char>(byte) & 15];
+    }
+    return LString(text);
+}
+
+LString NormalFingerprint(const LString& text) {
+    std::string digits;
+    for (const char c : text.View()) {
+        if (c == ':')
+            continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return LString();
+        digits += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (digits.size() != 64)
+        return LString();
+    std::string result;
+    for (size_t i = 0; i < digits.size(); i += 2) {
+        if (i)
+            result += ':';
+        result += digits.substr(i, 2);
+    }
+    return LString(result);
+}
+
+bool SameFingerprint(const LString& a, const LString& b) {
+    const LString left = NormalFingerprint(a);
+    return !left.IsEmpty() && left == NormalFingerprint(b);
 }

@@ -25,7 +25,18 @@ struct FtpSettings {
     // Connect fails, before the login is sent, unless the server protects
     // the control and data connections with TLS.
     bool RequireTls = false;
+    // A certificate with this SHA-256 fingerprint is accepted although no
+    // authority vouches for it (any other still needs one).
+    LString TrustedFingerprint;
 };
+
+// A SHA-256 digest as upper-case hex pairs joined by ":".
+LString FormatFingerprint(std::string_view digest);
+// Fingerprints compared without regard to case and to ":" separators.
+bool SameFingerprint(const LString& a, const LString& b);
+// A fingerprint as typed (hex digits, any case, with or without ":") in the
+// form FormatFingerprint gives; empty when it is not 32 bytes of hex.
+LString NormalFingerprint(const LString& text);
 
 // A command-by-command FTP client on one control connection. The publishing
 // run drives it synchronously; while a command waits the client calls
@@ -58,6 +69,9 @@ public:
     void SetTimeout(int milliseconds);
     void SetProxy(const LString& host, int port);
     void SetRequireTls(bool require) { FSettings.RequireTls = require; }
+    void SetTrustedFingerprint(const LString& fingerprint) {
+        FSettings.TrustedFingerprint = fingerprint;
+    }
     const FtpSettings& Settings() const { return FSettings; }
 
     virtual bool Connect() = 0;
@@ -77,6 +91,9 @@ public:
     virtual bool IsConnected() const = 0;
     // The last reply line of the server, for messages.
     virtual LString LastReply() const = 0;
+    // The SHA-256 fingerprint of the server certificate the last Connect
+    // refused as untrusted; empty when it refused none.
+    virtual LString RefusedFingerprint() const { return LString(); }
 
     // The text with the password replaced by "****" (see WithoutSecret).
     LString WithoutPassword(const LString& text) const;

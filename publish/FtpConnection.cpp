@@ -26,7 +26,8 @@ enum Field {
     FieldRecodeText,
     FieldSecretStore,
     FieldRequireTls,
-    FieldCount = FieldRequireTls,
+    FieldFingerprint,
+    FieldCount = FieldRequireTls, // written always; 18 only when needed
 };
 
 // A flag reads as set when its number (optional sign, leading digits) is
@@ -67,9 +68,10 @@ FTP_Params ParseFtpRecord(const LString& record) {
     p.RecodeText = Flag(field(FieldRecodeText), html.IsEmpty());
     p.PasswordInSecretStore = Flag(field(FieldSecretStore), false);
     p.RequireTls = Flag(field(FieldRequireTls), false);
+    p.TrustedFingerprint = field(FieldFingerprint);
     p.KeepPassword = !p.ScrambledPassword.IsEmpty() || p.PasswordInSecretStore;
-    if (record.FieldCount(FtpFieldSeparator) > FieldCount)
-        p.LaterFields = record.Fields(FtpFieldSeparator, FieldCount + 1, INT_MAX);
+    if (record.FieldCount(FtpFieldSeparator) > FieldFingerprint)
+        p.LaterFields = record.Fields(FtpFieldSeparator, FieldFingerprint + 1, INT_MAX);
     return p;
 }
 
@@ -99,6 +101,10 @@ LString FormatFtpRecord(const FTP_Params& p) {
         if (i > 0)
             record += FtpFieldSeparator;
         record += fields[i];
+    }
+    if (!p.TrustedFingerprint.IsEmpty() || !p.LaterFields.IsEmpty()) {
+        record += FtpFieldSeparator;
+        record += p.TrustedFingerprint;
     }
     if (!p.LaterFields.IsEmpty()) {
         record += FtpFieldSeparator;

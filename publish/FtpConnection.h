@@ -12,8 +12,9 @@
 //   to this computer (empty: set), 13 recode character set, 14 recode HTML
 //   files (empty: set), 15 recode text files (set when 14 is empty),
 //   16 "1" when the password is kept in the desktop's secret store,
-//   17 require TLS (empty: not required).
-// Fields after 17 are kept as they were.
+//   17 require TLS (empty: not required), 18 the SHA-256 fingerprint of a
+//   server certificate the user trusts (empty: none).
+// Fields after 18 are kept as they were.
 struct FTP_Params {
     LString Description;
     LString Server;
@@ -34,12 +35,15 @@ struct FTP_Params {
     // The upload fails unless the server protects the login and the data
     // with TLS.
     bool RequireTls = false;
+    // A certificate with this SHA-256 fingerprint (hex pairs joined by ":")
+    // is accepted although no authority vouches for it.
+    LString TrustedFingerprint;
 
     // Where a kept password is: field 9 as read (older versions' scrambled
     // form), or the secret store (field 16).
     LString ScrambledPassword;
     bool PasswordInSecretStore = false;
-    LString LaterFields; // field 18 onward, with their separators
+    LString LaterFields; // field 19 onward, with their separators
 };
 
 constexpr char FtpFieldSeparator = '\x01';

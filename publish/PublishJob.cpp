@@ -73,6 +73,8 @@ int RunPublishJob(const PublishJob& job) {
         request.NetrcFile = job.NetrcFile;
         request.Describe = job.Describe;
         request.RequireTls = job.RequireTls;
+        request.DryRun = job.DryRun;
+        request.TrustFingerprint = job.TrustFingerprint;
         PublishRun run(opened.Project(), connections.At(index), *client, store, events);
         const PublishResult result = run.Run(request);
 

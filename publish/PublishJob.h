@@ -32,6 +32,11 @@ struct PublishJob {
     LString NetrcFile;
     // TLS is required, whatever the connection says.
     bool RequireTls = false;
+    // Only lists what would be sent, created and deleted.
+    bool DryRun = false;
+    // The certificate fingerprint trusted for this run (empty: the
+    // connection's).
+    LString TrustFingerprint;
     // Empty or null: libcurl's client and the desktop's secret store.
     std::function<std::unique_ptr<FtpClient>()> MakeClient;
     SecretStore* Store = nullptr;

@@ -148,6 +148,8 @@ PublishResult PublishRun::Run(const PublishRequest& request) {
     FResult = PublishResult();
     FCancelRequested = false;
     FFailureLogged = false;
+    FConnecting = false;
+    FRemoteMissing = false;
     FSilentDirChanges = true;
     FDirChangeFailed = false;
     FRemoteDirectory.Clear();
@@ -165,6 +167,9 @@ PublishResult PublishRun::Run(const PublishRequest& request) {
     } catch (const Exception& error) {
         FResult.Status = PublishStatus::Failure;
         FResult.Error = request.Describe ? request.Describe(error) : error.Message();
+        FResult.LoginRefused = FConnecting && error.Message().Pos(MesName("FtpLoginDenied")) > 0;
+        if (FConnecting)
+            FResult.RefusedFingerprint = FClient.RefusedFingerprint();
     } catch (const std::exception& error) {
         FResult.Status = PublishStatus::Failure;
         FResult.Error = LString(error.what());
@@ -202,14 +207,18 @@ void PublishRun::Steps() {
     SetUpClient();
 
     Step("ConnectFTP");
+    FConnecting = true;
     Require(FClient.Connect());
+    FConnecting = false;
 
     EnterRemoteDirectory();
 
     Step("GetFilesList");
-    FRemoteTop = ListCurrent();
-    AddRemote(FRemoteTop, LString());
-    ListSubFolders();
+    if (!FRemoteMissing) {
+        FRemoteTop = ListCurrent();
+        AddRemote(FRemoteTop, LString());
+        ListSubFolders();
+    }
 
     const std::vector<bool> upload = FilesToUpload();
     if (FEvents.UploadsPlanned)
@@ -381,9 +390,13 @@ void PublishRun::SetUpClient() {
     FClient.SetProxy(FConnection.UseProxy ? FConnection.ProxyServer : LString(),
                      FConnection.ProxyPort);
     FClient.SetRequireTls(FConnection.RequireTls || FRequest->RequireTls);
+    FClient.SetTrustedFingerprint(FRequest->TrustFingerprint.IsEmpty()
+                                      ? FConnection.TrustedFingerprint
+                                      : FRequest->TrustFingerprint);
 
-    const PasswordPrompt prompt = [](const FTP_Params& params, SecretText& password) {
+    const PasswordPrompt prompt = [this](const FTP_Params& params, SecretText& password) {
         const LString login = params.UserName + "@" + params.Server;
+        FResult.PasswordAsked = true;
         switch (Ui().AskPassword(params.Description, login, password)) {
         case UiHost::PasswordAnswer::Ok:
             return true;
@@ -436,6 +449,11 @@ void PublishRun::EnterRemoteDirectory() {
     for (const RemoteFile& file : ListCurrent())
         listed = listed || file.Name == name;
     if (!listed) {
+        if (FRequest->DryRun) {
+            Log(FormatMes(MesName("DryRunCreate"), FRemoteDirectory));
+            FRemoteMissing = true;
+            return;
+        }
         if (!Ui().AskYesNo(FormatMes(40, FRemoteDirectory), true))
             throw RunCanceled();
         CreateRemoteDirectory(levels);
@@ -594,7 +612,10 @@ void PublishRun::ClearDirectory(const std::vector<bool>& upload) {
         }
     }
     for (const LString& name : names) {
-        Require(FClient.Delete(name));
+        if (FRequest->DryRun)
+            Log(FormatMes(MesName("DryRunDelete"), Shown(name)));
+        else
+            Require(FClient.Delete(name));
         ++FResult.Deleted;
     }
 }
@@ -607,6 +628,10 @@ void PublishRun::MakeMissingFolders(const std::vector<bool>& upload) {
     for (const LString& folder : FMissingFolders) {
         if (!needed.count(folder.ToStdString()))
             continue;
+        if (FRequest->DryRun) {
+            Log(FormatMes(MesName("DryRunCreate"), folder));
+            continue;
+        }
         Require(FClient.MakeDir(folder));
         Log(FormatMes(MesName("RemoteFolderCreated"), folder));
     }
@@ -623,6 +648,11 @@ void PublishRun::UploadFiles(const std::vector<bool>& upload) {
 void PublishRun::UploadOne(const LocalFile& file) {
     if (FEvents.CurrentFile)
         FEvents.CurrentFile(file.Output);
+    if (FRequest->DryRun) {
+        ++FResult.Uploaded;
+        Log(FormatMes(MesName("DryRunUpload"), file.Output));
+        return;
+    }
     if (Recodes(file)) {
         const LString bytes = RecodedBytes(file);
         const TemporaryUpload temporary(bytes, file.Output);

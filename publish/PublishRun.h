@@ -47,6 +47,12 @@ struct PublishRequest {
     std::function<LString(const Exception& error)> Describe;
     // TLS is required for this run, whatever the connection says.
     bool RequireTls = false;
+    // Connects and lists as usual, but only logs what would be sent,
+    // created and deleted; nothing on the server changes.
+    bool DryRun = false;
+    // The certificate fingerprint trusted for this run instead of the
+    // connection's (empty: the connection's).
+    LString TrustFingerprint;
 };
 
 struct PublishResult {
@@ -56,6 +62,11 @@ struct PublishResult {
     int Unchanged = 0; // left out as unchanged
     int Deleted = 0;   // remote files deleted by the clear-directory rule
     int Refused = 0;   // output names refused as remote names
+    // The server refused the login, and the password had been asked for.
+    bool LoginRefused = false;
+    bool PasswordAsked = false;
+    // The fingerprint of a server certificate that was refused as untrusted.
+    LString RefusedFingerprint;
 };
 
 // One upload of a project's site to the server of one connection: the local
@@ -135,6 +146,8 @@ private:
     bool FSilentDirChanges = true;
     bool FDirChangeFailed = false;
     bool FFailureLogged = false;
+    bool FConnecting = false;
+    bool FRemoteMissing = false; // a dry run found no remote directory
     std::vector<LString>* FListLines = nullptr;
     int64_t FProgressTotal = 0;
 

@@ -37,10 +37,14 @@
 #include "shell/CompileDialog.h"
 #include "shell/QtUiHost.h"
 #include "shell/WidgetLocalize.h"
+#include "shell/console/Console.h"
 #include "shell/documents/MText.h"
 #include "shell/help/HelpWindow.h"
 #include "shell/options/FormOptions.h"
 #include "shell/tools/ToolCommands.h"
+#include "shell/publish/PublishDialogs.h"
+#include "shell/tables/TableEditor.h"
+#include "editor/ui/QtText.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -453,7 +457,9 @@ void TFormMain::CreateMenus() {
     project->addSeparator();
     FProjectActions.push_back(
         AddAction(project, "MlMVerifySite", {}, [this] { CommandVerifySite(); }));
-    FProjectActions.push_back(AddAction(project, "MlMPPublish", {}, nullptr));
+    FProjectActions.push_back(AddAction(project, "MlMPPublish", {}, [this] {
+        RunPublishCommand(this, [this](bool make) { return Make(make); });
+    }));
     FProjectActions.push_back(
         AddAction(project, "MlMPOptions", {}, [this] { CommandProjectOptions(); }));
 
@@ -492,8 +498,13 @@ void TFormMain::CreateMenus() {
         SetConfigBool("ViewTagBar", on);
     });
     view->addSeparator();
-    AddAction(view, "MlMVConsole", QKeySequence(Qt::Key_F12), nullptr);
-    AddAction(view, "MlMVGEdit", {}, nullptr);
+    AddAction(view, "MlMVConsole", QKeySequence(Qt::Key_F12), [this] { ShowConsole(); });
+    AddAction(view, "MlMVGEdit", {}, [this] {
+        if (!FTableEditor)
+            FTableEditor = new TFormGEdit(this);
+        FTableEditor->show();
+        FTableEditor->raise();
+    });
 
     QMenu* options = submenu(nullptr, "MlMOptions");
     QAction* here = AddAction(options, "MlMOVHere", {}, nullptr);
@@ -1253,8 +1264,27 @@ TFCompile* TFormMain::CompileDialog() {
     return FCompile;
 }
 
+TConsole* TFormMain::Console() {
+    if (!FConsole)
+        FConsole = new TConsole(this);
+    return FConsole;
+}
+
+void TFormMain::ShowConsole() {
+    TConsole* console = Console();
+    console->show();
+    console->raise();
+    console->activateWindow();
+    console->SetCommandMode(true);
+    console->Editor()->setFocus();
+}
+
 void TFormMain::SetEngineBusy(bool busy) {
     FEngineBusy = busy;
+    if (!busy && FCloseAfterRun) {
+        FCloseAfterRun = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
     // The project may not close or move under a run.
     SetEnabled(FProjectActions, !busy && CurrentProject());
     if (!busy && FModulesStale) {
@@ -1515,6 +1545,13 @@ void TFormMain::StoreWindowState() {
 // ----------------------------------------------------------------- events
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    if (FConsole && FConsole->InputActive()) {
+        // The waiting run ends with error 11; the close follows its end.
+        FCloseAfterRun = true;
+        FConsole->AbortInput();
+        event->ignore();
+        return;
+    }
     bool mayClose = false;
     Guarded([&] { mayClose = !FEngineBusy && CloseProject(); });
     if (!mayClose) {
@@ -1524,6 +1561,8 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     Guarded([this] { StoreWindowState(); });
     if (FCompile)
         FCompile->hide();
+    if (FConsole)
+        FConsole->hide();
     event->accept();
 }
 

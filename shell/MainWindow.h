@@ -22,10 +22,12 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TConsole;
 class TFCompile;
 class TLBar;
 class TFormOptions;
 class TToolCommands;
+class TFormGEdit;
 class TLEdit;
 class TVocabularyNotifier;
 
@@ -89,6 +91,12 @@ public:
     TToolCommands* ToolCommands() const { return FToolCommands; }
     TFormOptions* OptionsDialog();
     bool EngineBusy() const { return FEngineBusy; }
+    // A run of the engine (a compile, a console line) starts or ends; a close
+    // asked for while a run waited in the console follows its end.
+    void SetEngineBusy(bool busy);
+    // The console tool window, created on first use.
+    TConsole* Console();
+    void ShowConsole();
     TFCompile* CompileDialog();
     void ModuleTextChanged();
 
@@ -157,7 +165,6 @@ private:
     // Runs a command, showing any error it raises.
     void Guarded(const std::function<void()>& command);
     void ProjectCommandsEnabled(bool enabled);
-    void SetEngineBusy(bool busy);
     void TabChanged();
     void ResultsActivated(int row);
     void CommandOpenFile();
@@ -199,6 +206,8 @@ private:
     TFCompile* FCompile = nullptr;
     TFormOptions* FOptions = nullptr;
     TToolCommands* FToolCommands = nullptr;
+    TConsole* FConsole = nullptr;
+    TFormGEdit* FTableEditor = nullptr;
     QTimer* FFlushTimer = nullptr;
     QTimer* FTipTimer = nullptr;
     TVocabularyNotifier* FVocabulary = nullptr;
@@ -207,4 +216,5 @@ private:
     bool FEngineBusy = false;
     bool FModulesStale = false;
     bool FChecking = false;
+    bool FCloseAfterRun = false;
 };

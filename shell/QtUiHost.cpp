@@ -7,7 +7,9 @@
 #include "common/Config.h"
 #include "shell/MainWindow.h"
 #include "common/Messages.h"
+#include "shell/console/Console.h"
 #include "shell/documents/MText.h"
+#include "shell/publish/PublishDialogs.h"
 #include "editor/ui/QtText.h"
 
 #include <QApplication>
@@ -144,15 +146,26 @@ int QtUiHost::MessageBox(const LString& text, const LString& caption, unsigned f
 
 void QtUiHost::ConsoleWrite(const LString& text) {
     FConsole += text;
+    if (FMain)
+        FMain->Console()->Write(text);
 }
 
 void QtUiHost::ConsoleNewLine() {
     FConsole += '\n';
+    if (FMain)
+        FMain->Console()->Write(LString("\n\r"));
 }
 
-LString QtUiHost::ConsoleRead(bool, bool& atEnd) {
-    atEnd = true;
-    return LString();
+LString QtUiHost::ConsoleRead(bool oneCharacter, bool& atEnd) {
+    atEnd = !FMain;
+    if (!FMain)
+        return LString();
+    return FMain->Console()->Input(oneCharacter);
+}
+
+void QtUiHost::SetConsoleCommandMode(bool on) {
+    if (FMain)
+        FMain->Console()->SetCommandMode(on);
 }
 
 LString QtUiHost::BrowseForFolder(const LString& title, const LString& start) {
@@ -326,12 +339,10 @@ bool QtUiHost::ActiveDocumentName(LString& fileName) {
 
 UiHost::PasswordAnswer QtUiHost::AskPassword(const LString& connection, const LString& login,
                                              SecretText& password) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(BoxParent(), ToQString(connection), ToQString(login),
-                                               QLineEdit::Password, QString(), &ok);
-    if (!ok)
+    TFormPasswordQuery query(connection, login, BoxParent());
+    if (query.exec() != QDialog::Accepted)
         return PasswordAnswer::Cancelled;
-    password = SecretText(FromQString(text).View());
+    password = query.Password();
     return PasswordAnswer::Ok;
 }
 

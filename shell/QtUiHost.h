@@ -28,10 +28,12 @@ public:
     bool AskYesNo(const LString& text, bool defaultYes) override;
     int MessageBox(const LString& text, const LString& caption, unsigned flags) override;
 
-    // The console window comes later: its output is kept and no input comes.
+    // The main window's console; without a main window output is only kept
+    // and no input comes.
     void ConsoleWrite(const LString& text) override;
     void ConsoleNewLine() override;
     LString ConsoleRead(bool oneCharacter, bool& atEnd) override;
+    void SetConsoleCommandMode(bool on) override;
     const LString& ConsoleText() const { return FConsole; }
 
     LString BrowseForFolder(const LString& title, const LString& start) override;

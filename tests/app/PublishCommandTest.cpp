@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
-#include <sstream>
 #include <signal.h>
+#include <sstream>
 
 #include <chrono>
 #include <string>
@@ -239,6 +239,64 @@ TEST(PublishCommandTest, APlainServerIsWarnedOfOrRefusedWhenTlsIsRequired) {
     EXPECT_THAT(help.out, HasSubstr("--require-tls"));
 }
 
+// A dry run makes the site and lists the server, prints what would change
+// and changes nothing there.
+TEST(PublishCommandTest, ADryRunPrintsWhatWouldChangeAndSendsNothing) {
+    FtpTestServer server;
+    ScratchFolder site;
+    site.Write("site.zmp",
+               "index.html*index.html**0\r\n*DST=out\r\n" +
+                   ConnectionLine(server, [](FTP_Params& p) { p.ClearDirectory = true; }));
+    site.Write("index.html", "<p>new</p>");
+    server.Root().Write("pub/stale.html", "stale");
+    ScopedEnvironment password("ZIMRA_FTP_PASSWORD", FtpTestServer::Password);
+
+    const Outcome outcome =
+        Zimra({"publish", site.Native("site.zmp"), "test", "--all", "--dry-run"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_THAT(outcome.err, HasSubstr("would send index.html"));
+    EXPECT_THAT(outcome.err, HasSubstr("would delete stale.html"));
+    EXPECT_EQ(server.Root().Read("pub/stale.html"), "stale");
+    EXPECT_FALSE(server.Root().Exists("pub/index.html"));
+    EXPECT_EQ(server.CountOf("STOR"), 0);
+    EXPECT_EQ(server.CountOf("DELE"), 0);
+    EXPECT_GE(server.CountOf("LIST"), 1);
+
+    const Outcome help = Zimra({"publish", "--help"});
+    EXPECT_THAT(help.out, HasSubstr("--dry-run"));
+}
+
+// A self-signed certificate stops the run with its fingerprint; trusting
+// that fingerprint for a run lets it through.
+TEST(PublishCommandTest, AnUnknownCertificateIsNamedAndCanBeTrustedForOneRun) {
+    FtpTestServer::Options options;
+    options.tls = true;
+    FtpTestServer server(options);
+    ScratchFolder site;
+    site.Write("site.zmp", "index.html*index.html**0\r\n*DST=out\r\n" + ConnectionLine(server));
+    site.Write("index.html", "<p>tls</p>");
+    server.Root().Write("pub/.keep", "");
+    ScopedEnvironment password("ZIMRA_FTP_PASSWORD", FtpTestServer::Password);
+
+    const Outcome refused = Zimra({"publish", site.Native("site.zmp"), "test", "--all"});
+    EXPECT_EQ(refused.status, 1);
+    const std::string mark = "SHA-256 fingerprint is ";
+    const size_t at = refused.err.find(mark);
+    ASSERT_NE(at, std::string::npos) << refused.err;
+    const std::string fingerprint = refused.err.substr(at + mark.size(), 95);
+    EXPECT_EQ(server.CountOf("PASS"), 0);
+
+    const Outcome trusted = Zimra(
+        {"publish", site.Native("site.zmp"), "test", "--all", "--trust-fingerprint", fingerprint});
+    EXPECT_EQ(trusted.status, 0) << trusted.err;
+    EXPECT_EQ(server.Root().Read("pub/index.html"), "<p>tls</p>");
+
+    const Outcome bad =
+        Zimra({"publish", site.Native("site.zmp"), "test", "--trust-fingerprint", "12:34"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_THAT(bad.err, HasSubstr("usage:"));
+}
+
 bool HasRecodedCopy(const ScratchFolder& temp) {
     for (const std::string& name : temp.List())
         if (name.rfind("mupl", 0) == 0)
@@ -258,7 +316,8 @@ TEST(PublishCommandTest, ATerminationSignalDuringAnUploadRemovesTheRecodedCopy) 
         ScratchFolder site;
         ScratchFolder temp;
         site.Write("site.zmp",
-                   "notes.txt*notes.txt**0\r\n*DST=out\r\n" + ConnectionLine(server, [](FTP_Params& p) { p.RecodeCharset = "koi8-r"; }));
+                   "notes.txt*notes.txt**0\r\n*DST=out\r\n" +
+                       ConnectionLine(server, [](FTP_Params& p) { p.RecodeCharset = "koi8-r"; }));
         site.Write("notes.txt", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n");
         ZimraProcess run({"publish", site.Native("site.zmp"), "test", "--all"},
                          {"TMPDIR=" + temp.Native(),

@@ -122,8 +122,22 @@ TEST(FtpConnectionRecord, LaterFieldsAreKept) {
     const LString record = Record({"d", "s", "u", "21", "60", "0", "",  "0",      "", "",
                                    "0", "1", "",  "1",  "1",  "0", "1", "future", "", "more"});
     EXPECT_EQ(FormatFtpRecord(ParseFtpRecord(record)), record);
-    EXPECT_EQ(ParseFtpRecord(record).LaterFields,
-              Record({"future", "", "more"})); // field 18 onward
+    EXPECT_EQ(ParseFtpRecord(record).TrustedFingerprint, "future");      // field 18
+    EXPECT_EQ(ParseFtpRecord(record).LaterFields, Record({"", "more"})); // field 19 onward
+}
+
+TEST(FtpConnectionRecord, TheTrustedFingerprintIsField18AndWrittenOnlyWhenSet) {
+    FTP_Params p;
+    p.Description = "d";
+    p.Server = "s";
+    p.UserName = "u";
+    const LString plain = FormatFtpRecord(p);
+    EXPECT_EQ(plain.FieldCount(FtpFieldSeparator), 17);
+    p.TrustedFingerprint = "AB:CD";
+    const LString trusted = FormatFtpRecord(p);
+    EXPECT_EQ(trusted, plain + FtpFieldSeparator + "AB:CD");
+    EXPECT_EQ(ParseFtpRecord(trusted).TrustedFingerprint, "AB:CD");
+    EXPECT_TRUE(ParseFtpRecord(plain).TrustedFingerprint.IsEmpty());
 }
 
 TEST(FtpConnectionRecord, RequireTlsIsField17AndOffWhenMissing) {

@@ -4,7 +4,14 @@
 #include "common/MessageFormat.h"
 #include "common/Messages.h"
 
+#include "publish/FtpClient.h"
+
 #include <gmock/gmock.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <cctype>
+#include <cstdio>
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -663,6 +670,143 @@ TEST_F(TlsPublishTest, TheRunWorksOverProtectedConnections) {
     EXPECT_TRUE(client.UsesTls());
     EXPECT_EQ(server.Root().Read("pub/index.html"), "tls");
     EXPECT_EQ(server.Root().Read("pub/img/a.gif"), AllBytes());
+}
+
+} // namespace
+
+namespace {
+
+class PublishDryRunTest : public PublishTest {};
+
+TEST_F(PublishDryRunTest, ADryRunListsWhatWouldChangeAndChangesNothing) {
+    Project({"index.html*index.html**0", "docs/a.html*docs/a.html**0"});
+    Output("index.html", "new");
+    Output("docs/a.html", "a");
+    Remote("pub/old.html", "old");
+    FTP_Params params = Connection("pub");
+    params.ClearDirectory = true;
+    const auto before = Tree(server.Root());
+    const PublishResult result =
+        Publish(params, UploadChoice::All, [](PublishRequest& request) { request.DryRun = true; });
+    ASSERT_EQ(result.Status, PublishStatus::Success) << result.Error.ToStdString();
+    EXPECT_EQ(Tree(server.Root()), before);
+    EXPECT_EQ(result.Uploaded, 2);
+    EXPECT_EQ(result.Deleted, 1);
+    EXPECT_EQ(LogCount("would send index.html"), 1);
+    EXPECT_EQ(LogCount("would send docs/a.html"), 1);
+    EXPECT_EQ(LogCount("would delete old.html"), 1);
+    EXPECT_EQ(LogCount("would create the remote folder docs"), 1);
+    for (const char* command : {"STOR", "DELE", "MKD", "RMD"})
+        EXPECT_EQ(server.CountOf(command), 0) << command;
+    EXPECT_GE(server.CountOf("LIST"), 1);
+}
+
+TEST_F(PublishDryRunTest, AMissingRemoteFolderIsNotCreatedNorAskedFor) {
+    Project({"index.html*index.html**0"});
+    Output("index.html", "new");
+    const PublishResult result = Publish(Connection("new/site"), UploadChoice::Changed,
+                                         [](PublishRequest& request) { request.DryRun = true; });
+    ASSERT_EQ(result.Status, PublishStatus::Success) << result.Error.ToStdString();
+    EXPECT_TRUE(ui.Questions.empty());
+    EXPECT_EQ(LogCount("would create the remote folder /new/site"), 1);
+    EXPECT_EQ(LogCount("would send index.html"), 1);
+    EXPECT_EQ(server.CountOf("MKD"), 0);
+    EXPECT_EQ(server.CountOf("STOR"), 0);
+    EXPECT_EQ(Tree(server.Root()), std::vector<std::string>{});
+}
+
+} // namespace
+
+namespace {
+
+// The SHA-256 fingerprint of the first certificate of a PEM file, as
+// upper-case hex pairs joined by ":".
+std::string FingerprintOf(const std::string& pemFile) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> file(BIO_new_file(pemFile.c_str(), "r"), &BIO_free);
+    if (!file)
+        return std::string();
+    std::unique_ptr<X509, decltype(&X509_free)> certificate(
+        PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr), &X509_free);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!certificate || !X509_digest(certificate.get(), EVP_sha256(), digest, &length))
+        return std::string();
+    std::string text;
+    char pair[4];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(pair, sizeof pair, i ? ":%02X" : "%02X", digest[i]);
+        text += pair;
+    }
+    return text;
+}
+
+class FingerprintPublishTest : public PublishTest {
+protected:
+    FingerprintPublishTest() : PublishTest(Options()) {}
+    static FtpTestServer::Options Options() {
+        FtpTestServer::Options options;
+        options.tls = true;
+        return options;
+    }
+    PublishResult Run(const FTP_Params& params, const LString& trustForRun = LString()) {
+        CurlFtpClient client;
+        PublishRequest request;
+        request.Choice = UploadChoice::All;
+        request.TrustFingerprint = trustForRun;
+        PublishRun run(*project, params, client, store, PublishEvents());
+        return run.Run(request);
+    }
+};
+
+TEST_F(FingerprintPublishTest, ASelfSignedCertificateIsRefusedWithItsFingerprintUntilTrusted) {
+    Project({"index.html*index.html**0"});
+    Output("index.html", "pinned");
+    Remote("pub/.keep", "");
+    const std::string fingerprint = FingerprintOf(server.CertificateFile());
+    ASSERT_EQ(fingerprint.size(), 95u);
+
+    const PublishResult refused = Run(Connection("pub"));
+    EXPECT_EQ(refused.Status, PublishStatus::Failure);
+    EXPECT_EQ(refused.RefusedFingerprint.ToStdString(), fingerprint);
+    EXPECT_NE(refused.Error.ToStdString().find(fingerprint), std::string::npos)
+        << refused.Error.ToStdString();
+    EXPECT_EQ(server.CountOf("PASS"), 0); // nothing went to an unknown server
+
+    FTP_Params trusted = Connection("pub");
+    trusted.TrustedFingerprint = LString(fingerprint);
+    const PublishResult kept = Run(trusted);
+    ASSERT_EQ(kept.Status, PublishStatus::Success) << kept.Error.ToStdString();
+    EXPECT_EQ(server.Root().Read("pub/index.html"), "pinned");
+
+    // For one run, in any case and without colons.
+    std::string typed;
+    for (const char c : fingerprint)
+        if (c != ':')
+            typed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const PublishResult once = Run(Connection("pub"), NormalFingerprint(LString(typed)));
+    EXPECT_EQ(once.Status, PublishStatus::Success) << once.Error.ToStdString();
+
+    // Another certificate than the trusted one fails again, naming its own.
+    FTP_Params changed = Connection("pub");
+    changed.TrustedFingerprint = LString(std::string(fingerprint).replace(0, 2, "00"));
+    const int passes = server.CountOf("PASS");
+    const PublishResult other = Run(changed);
+    EXPECT_EQ(other.Status, PublishStatus::Failure);
+    EXPECT_NE(other.Error.ToStdString().find("not the one trusted"), std::string::npos)
+        << other.Error.ToStdString();
+    EXPECT_EQ(other.RefusedFingerprint.ToStdString(), fingerprint);
+    EXPECT_EQ(server.CountOf("PASS"), passes);
+}
+
+TEST(FingerprintText, TypedFingerprintsAreNormalised) {
+    const std::string hex(64, 'a');
+    EXPECT_EQ(NormalFingerprint(LString(hex)).Length(), 95);
+    EXPECT_EQ(NormalFingerprint(LString(hex)).ToStdString().substr(0, 6), "AA:AA:");
+    EXPECT_TRUE(SameFingerprint(LString(hex), NormalFingerprint(LString(hex))));
+    for (const char* bad : {"", "AA", "zz", "AA:BB"})
+        EXPECT_TRUE(NormalFingerprint(LString(bad)).IsEmpty()) << bad;
+    EXPECT_TRUE(NormalFingerprint(LString(hex + "a")).IsEmpty());
+    EXPECT_FALSE(SameFingerprint(LString(), LString()));
 }
 
 } // namespace

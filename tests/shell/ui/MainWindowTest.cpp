@@ -465,7 +465,7 @@ TEST_F(MainWindowTest, MenusAndToolBarsAreLocalisedAndLaterCommandsSayNotYet) {
                             "ToolBarInsert", "ToolBarAlign", "ToolBarTool"})
         EXPECT_NE(window->ToolBar(bar), nullptr) << bar;
     EXPECT_FALSE(window->Action("MlMPMake")->isEnabled()); // no project
-    window->Action("MlMVConsole")->trigger();
+    window->Action("MlMImport")->trigger();
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, MesName("NotAvailableYet").ToStdString());
 }
