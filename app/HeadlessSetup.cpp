@@ -2,12 +2,12 @@
 
 #include "app/Commands.h"
 
-#include "base/Errors.h"
 #include "base/CodePage.h"
-#include "platform/Interrupt.h"
+#include "base/Errors.h"
 #include "common/Config.h"
 #include "common/FileFilters.h"
 #include "common/Messages.h"
+#include "platform/Interrupt.h"
 
 #include <csignal>
 #include <cstdio>

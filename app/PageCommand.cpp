@@ -15,6 +15,7 @@
 #include "app/SourceLookup.h"
 #include "base/CodePage.h"
 #include "base/TextLines.h"
+#include "common/PathHelpers.h"
 #include "engine/DeviceStringList.h"
 #include "engine/Engine.h"
 #include "engine/Modules.h"
@@ -26,7 +27,6 @@
 #include "project/EngineProjectAccess.h"
 #include "project/OutputWriter.h"
 #include "project/PageCompile.h"
-#include "common/PathHelpers.h"
 #include "project/Project.h"
 #include "project/SourceText.h"
 
@@ -54,8 +54,7 @@ LString EntryPathOf(const TProject& project, const LString& path) {
     const LString folder = project.GetFolder();
     for (int i = 0; i < project.EntryCount(); ++i) {
         const LString entry = project.EntryPath(i);
-        if (!entry.IsEmpty() &&
-            EqualNoCase(EntryFilePath(entry, folder).View(), path.View()))
+        if (!entry.IsEmpty() && EqualNoCase(EntryFilePath(entry, folder).View(), path.View()))
             return entry;
     }
     return RelativePath(path, folder);

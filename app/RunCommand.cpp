@@ -6,8 +6,8 @@
 #include "app/ErrorReport.h"
 #include "app/HeadlessRun.h"
 #include "app/HeadlessSetup.h"
-#include "base/CodePage.h"
 #include "app/RunFileCommand.h"
+#include "base/CodePage.h"
 #include "engine/Engine.h"
 
 #include <optional>

@@ -29,9 +29,8 @@ int RunModuleFile(const std::string& shown, const std::vector<std::string>& oper
         return SubCommandUsageError("run", "-f takes a module file (.rm)");
     if (!LoadProgramFiles())
         return ExitError;
-    const LString label = operands.size() == 1
-                              ? LString(CodePage::Current().FromUtf8(operands[0]))
-                              : LString();
+    const LString label =
+        operands.size() == 1 ? LString(CodePage::Current().FromUtf8(operands[0])) : LString();
     Engine::NoProjectAccess().SetFolder(platform::ExtractFolder(path));
 
     const auto run = [&](const Engine::CancelCheck&) {

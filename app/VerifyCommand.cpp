@@ -51,8 +51,8 @@ public:
                 CountStatus(index, count, std::chrono::steady_clock::now() - FStarted, shown));
         if (!Console::ShowsEveryLine())
             return;
-        PrintErrorLine(FormatMes(MesName("VerifyChecking"),
-                                 LString(CodePage::Current().FromUtf8(shown))));
+        PrintErrorLine(
+            FormatMes(MesName("VerifyChecking"), LString(CodePage::Current().FromUtf8(shown))));
     }
     bool CancelRequested() override { return platform::InterruptPending(); }
 

@@ -3,7 +3,6 @@
 #include "app/Desktop.h"
 #include "common/Config.h"
 #include "platform/StackSize.h"
-#include "common/Config.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,10 +15,9 @@ struct SubCommand {
 };
 
 const SubCommand subCommands[] = {
-    {"make", MakeCommand},     {"build", BuildCommand},
-    {"verify", VerifyCommand}, {"publish", PublishCommand},
-    {"run", RunCommand},       {"page", PageCommand},
-    {"serve", ServeCommand},   {"help", HelpCommand},     {"__complete", CompleteCommand},
+    {"make", MakeCommand},       {"build", BuildCommand}, {"verify", VerifyCommand},
+    {"publish", PublishCommand}, {"run", RunCommand},     {"page", PageCommand},
+    {"serve", ServeCommand},     {"help", HelpCommand},   {"__complete", CompleteCommand},
 };
 
 int Usage() {

@@ -6,11 +6,8 @@
 #include "common/FileFilters.h"
 #include "common/LineStore.h"
 #include "common/Messages.h"
-#include "platform/FileSystem.h"
-#include "common/FileFilters.h"
-#include "common/LineStore.h"
-#include "common/Messages.h"
 #include "common/SpecialFolders.h"
+#include "platform/FileSystem.h"
 
 #include <string>
 #include <utility>

@@ -178,12 +178,12 @@ std::vector<LString> ListFileNames(const LString& pattern) {
 
 void OpenWithAssociatedProgram(const LString& target, const LString& folder) {
     int error = 0;
-    if (!Ui().OpenWithAssociatedProgram(target, folder, error))
+    if (!UserInterface().OpenWithAssociatedProgram(target, folder, error))
         ErrorBox(52, target, LString(error));
 }
 
 LString BrowseForFolder(const LString& title, const LString& start) {
-    return Ui().BrowseForFolder(title, start);
+    return UserInterface().BrowseForFolder(title, start);
 }
 
 platform::Process StartProcess(const LString& commandLine, const LString& folder,

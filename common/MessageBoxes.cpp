@@ -7,7 +7,7 @@
 namespace {
 
 void Show(UiHost::BoxKind kind, const LString& text) {
-    Ui().ShowMessage(kind, text);
+    UserInterface().ShowMessage(kind, text);
 }
 
 } // namespace
@@ -53,13 +53,13 @@ void InfoBox(int number, const LString& a1) {
 }
 
 bool AskYesNo(const LString& text, bool defaultYes) {
-    return Ui().AskYesNo(text, defaultYes);
+    return UserInterface().AskYesNo(text, defaultYes);
 }
 
 bool AskYesNo(int number, bool defaultYes) {
-    return Ui().AskYesNo(Mes(number), defaultYes);
+    return UserInterface().AskYesNo(Mes(number), defaultYes);
 }
 
 bool AskYesNo(int number, const LString& a1, bool defaultYes) {
-    return Ui().AskYesNo(FormatMes(number, a1), defaultYes);
+    return UserInterface().AskYesNo(FormatMes(number, a1), defaultYes);
 }

@@ -2,7 +2,7 @@
 
 #include "base/LString.h"
 
-// Modal message boxes with ProgramTitle as caption, shown through Ui(). A
+// Modal message boxes with ProgramTitle as caption, shown through UserInterface(). A
 // text is shown as it is; a message number shows Mes of it, formatted with
 // FormatMes when arguments are given.
 void ErrorBox(const LString& text);

@@ -111,4 +111,3 @@ LString FormatMes(int number, const LString& a1, const LString& a2) {
 LString FormatMes(int number, const LString& a1, const LString& a2, const LString& a3) {
     return FormatMes(Mes(number), a1, a2, a3);
 }
-

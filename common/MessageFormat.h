@@ -28,4 +28,3 @@ LString FormatMes(const LString& text, const LString& a1, const LString& a2, con
 LString FormatMes(int number, const LString& a1);
 LString FormatMes(int number, const LString& a1, const LString& a2);
 LString FormatMes(int number, const LString& a1, const LString& a2, const LString& a3);
-

@@ -240,7 +240,7 @@ void SetAttributeValue(std::vector<LString>& lines, const LString& name, const L
 }
 
 bool PollBreak() {
-    return Ui().PollBreak();
+    return UserInterface().PollBreak();
 }
 
 LString DefaultOutputName(const LString& path) {

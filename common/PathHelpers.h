@@ -48,5 +48,5 @@ LString ColorToHex(unsigned colour);
 // a matching line keeps its own spelling of the name.
 void SetAttributeValue(std::vector<LString>& lines, const LString& name, const LString& value);
 
-// The cancel poll for module labels and console commands (Ui().PollBreak).
+// The cancel poll for module labels and console commands (UserInterface().PollBreak).
 bool PollBreak();

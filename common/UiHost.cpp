@@ -9,7 +9,7 @@ UiHost& (*fallback)() = nullptr;
 
 } // namespace
 
-UiHost& Ui() {
+UiHost& UserInterface() {
     if (installed)
         return *installed;
     if (!fallback)

@@ -135,7 +135,7 @@ public:
 
 // The installed implementation, else the fallback (the headless one, which
 // the program links in and registers before main runs).
-UiHost& Ui();
+UiHost& UserInterface();
 // Installs `host` (not owned); null restores the fallback.
 void SetUi(UiHost* host);
 // Registers the implementation used while none is installed.

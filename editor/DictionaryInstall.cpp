@@ -1,16 +1,16 @@
 #include "editor/DictionaryInstall.h"
 
-#include "editor/Vocabulary.h"
+#include "base/CodePage.h"
 #include "base/Errors.h"
 #include "base/TextLines.h"
-#include "base/CodePage.h"
-#include "platform/FileSystem.h"
 #include "common/Config.h"
 #include "common/FileHelpers.h"
 #include "common/MessageBoxes.h"
 #include "common/MessageFormat.h"
 #include "common/Messages.h"
 #include "common/UiHost.h"
+#include "editor/Vocabulary.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <string>
@@ -129,7 +129,8 @@ bool InstallDictionary(const std::function<LString()>& pickFile,
     }
     if (platform::Exists(dat)) {
         using namespace MessageBoxFlags;
-        const int answer = Ui().MessageBox(Mes(78), ProgramTitle(), YesNoCancel | IconQuestion);
+        const int answer =
+            UserInterface().MessageBox(Mes(78), ProgramTitle(), YesNoCancel | IconQuestion);
         if (answer == IdCancel) {
             platform::DeleteFile(tmp);
             InfoBox(81);

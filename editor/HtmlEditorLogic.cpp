@@ -140,7 +140,7 @@ bool HtmlEditorLogic::OrfoUpdate() {
     } catch (const Exception& e) {
         // The loader could not start: say so once and stop checking here.
         FOrfo = false;
-        Ui().ShowMessage(UiHost::BoxKind::Error, e.Message());
+        UserInterface().ShowMessage(UiHost::BoxKind::Error, e.Message());
         return false;
     }
     VisibleRanges(FRanges);
@@ -260,7 +260,7 @@ void HtmlEditorLogic::SelectionChanged() {
     if (FTI && TakesAlign(*FTI))
         if (const ParamInfo* align = FTI->FindParam("ALIGN"))
             alignment = AlignmentNumber(align->Value);
-    Ui().SetAlignButtons(alignment);
+    UserInterface().SetAlignButtons(alignment);
 }
 
 void HtmlEditorLogic::ReplaceText(int pos, int count, const LString& text, int& caret) {
@@ -327,7 +327,7 @@ void HtmlEditorLogic::WrapSelectionInDivision(const LString& value) {
     text += "</DIV>";
     if (to < length && FBuffer.At(to) != '\n')
         text += '\n';
-    TagCase(text, Ui().TagCaseUpper());
+    TagCase(text, UserInterface().TagCaseUpper());
     FEditor.BeginUpdate();
     FEditor.SetSelTextBuf(text.View());
     FEditor.SetSelStart(from + (lineBefore ? 1 : 0) + opening.Length());

@@ -1,8 +1,8 @@
 #include "engine/Calls.h"
 
-#include "engine/Limits.h"
 #include "engine/Commands.h"
 #include "engine/Expression.h"
+#include "engine/Limits.h"
 #include "engine/Modules.h"
 #include "engine/Names.h"
 #include "engine/VariableAccess.h"

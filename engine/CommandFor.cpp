@@ -1,7 +1,7 @@
 #include "engine/Commands.h"
 
-#include "engine/Limits.h"
 #include "engine/Expression.h"
+#include "engine/Limits.h"
 #include "engine/Names.h"
 #include "engine/Number.h"
 #include "engine/VariableAccess.h"

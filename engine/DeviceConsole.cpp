@@ -3,16 +3,16 @@
 #include "common/UiHost.h"
 
 void DeviceConsole::Write(std::string_view text) {
-    Ui().ConsoleWrite(LString(text));
+    UserInterface().ConsoleWrite(LString(text));
 }
 
 void DeviceConsole::NewLine() {
-    Ui().ConsoleNewLine();
+    UserInterface().ConsoleNewLine();
 }
 
 LString DeviceConsole::Read(bool oneCharacter) {
     bool atEnd = false;
-    LString text = Ui().ConsoleRead(oneCharacter, atEnd);
+    LString text = UserInterface().ConsoleRead(oneCharacter, atEnd);
     FAtEnd = atEnd;
     return text;
 }

@@ -2,7 +2,7 @@
 
 #include "engine/Device.h"
 
-// The console window, reached through Ui().
+// The console window, reached through UserInterface().
 class DeviceConsole : public Device {
 public:
     void Write(std::string_view text) override;

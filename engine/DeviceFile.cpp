@@ -1,8 +1,8 @@
 #include "engine/DeviceFile.h"
 
 #include "base/Errors.h"
-#include "engine/Limits.h"
 #include "common/Config.h"
+#include "engine/Limits.h"
 
 namespace {
 

@@ -60,7 +60,7 @@ LString CallModuleLabel(const LString& module, const LString& label,
                         std::vector<LString> arguments) {
     ResetScopes();
     TCode& code = GetModule(module);
-    if (!Run(code, label, std::move(arguments), [] { return Ui().PollBreak(); })) {
+    if (!Run(code, label, std::move(arguments), [] { return UserInterface().PollBreak(); })) {
         // Placed nowhere: no code runs and no text was read.
         State().Devices.Reset();
         MError error(ErrLabelNotFound);

@@ -45,7 +45,7 @@ void AddOutputDevice(const LString& name, std::unique_ptr<Device> device);
 
 // Runs a label of a module for the program (the tag panel, new documents):
 // every scope above the root is dropped, the module is loaded if needed and
-// the label runs with Ui().PollBreak as its cancel check. Gives the value of
+// the label runs with UserInterface().PollBreak as its cancel check. Gives the value of
 // its Q; error 1 when the module has no such label.
 LString CallModuleLabel(const LString& module, const LString& label,
                         std::vector<LString> arguments = {});

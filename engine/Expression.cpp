@@ -1,7 +1,7 @@
 #include "engine/Expression.h"
 
-#include "engine/Limits.h"
 #include "engine/Calls.h"
+#include "engine/Limits.h"
 #include "engine/Names.h"
 #include "engine/Number.h"
 #include "engine/Pattern.h"

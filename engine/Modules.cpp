@@ -78,7 +78,7 @@ std::unique_ptr<TCode> LoadModule(const LString& name) {
     const LString fileName = ModuleFileName(name);
     LString text;
     UiHost::OpenDocument document;
-    if (Ui().FindOpenDocument(ModuleFilePath(name), document)) {
+    if (UserInterface().FindOpenDocument(ModuleFilePath(name), document)) {
         text = std::move(document.text);
     } else {
         SetCurrentDir(ModuleFolder(name));

@@ -31,7 +31,7 @@ LString ModuleFolder(const LString& name);
 LString ModuleFilePath(const LString& name);
 
 // The default loader: the text of the open document of the module's file
-// when there is one (Ui().FindOpenDocument), else the file read as lines
+// when there is one (UserInterface().FindOpenDocument), else the file read as lines
 // with its folder made current. A file that cannot be read raises EDos.
 std::unique_ptr<TCode> LoadModule(const LString& name);
 

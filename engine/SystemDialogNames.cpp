@@ -34,7 +34,7 @@ LString GetChosenColour(Interpreter& in) {
         colour = SwapRedAndBlue(static_cast<unsigned>(preset));
         CloseArguments(in);
     }
-    if (!Ui().ChooseColor(colour))
+    if (!UserInterface().ChooseColor(colour))
         return LString("-1");
     return LString(static_cast<int>(SwapRedAndBlue(colour & 0xFFFFFF)));
 }
@@ -59,7 +59,7 @@ LString GetChosenFile(Interpreter& in) {
         }
         CloseArguments(in);
     }
-    return Ui().ChooseFileToOpen(filter, filterIndex, fileName, folder, title);
+    return UserInterface().ChooseFileToOpen(filter, filterIndex, fileName, folder, title);
 }
 
 LString GetInput(Interpreter& in) {
@@ -73,7 +73,7 @@ LString GetInput(Interpreter& in) {
             value = TextArgument(in);
     }
     CloseArguments(in);
-    if (!Ui().InputQuery(caption, prompt, value))
+    if (!UserInterface().InputQuery(caption, prompt, value))
         return LString(CancelledInput);
     return value;
 }
@@ -91,7 +91,7 @@ LString GetChosenProjectFile(Interpreter& in) {
         }
         CloseArguments(in);
     }
-    const LString chosen = Ui().ChooseProjectFile(filterBits, title, customFilter);
+    const LString chosen = UserInterface().ChooseProjectFile(filterBits, title, customFilter);
     if (chosen.IsEmpty())
         return chosen;
     return Project().OutputName(chosen);
@@ -108,7 +108,7 @@ LString GetMessageBox(Interpreter& in) {
             flags = IntegerArgument(in);
     }
     CloseArguments(in);
-    return LString(Ui().MessageBox(text, caption, static_cast<unsigned>(flags)));
+    return LString(UserInterface().MessageBox(text, caption, static_cast<unsigned>(flags)));
 }
 
 LString GetWizard(Interpreter& in) {
@@ -118,12 +118,12 @@ LString GetWizard(Interpreter& in) {
     if (MoreArguments(in))
         context = TextArgument(in);
     CloseArguments(in);
-    return Ui().RunTagWizard(tag, context);
+    return UserInterface().RunTagWizard(tag, context);
 }
 
 LString GetDocumentType(Interpreter& in) {
     LString name;
-    if (!Ui().ActiveDocumentName(name))
+    if (!UserInterface().ActiveDocumentName(name))
         return LString("-1");
     if (IsHTMLFile(name))
         return LString("0");

@@ -19,12 +19,12 @@ LString GetLowerCase(Interpreter& in) {
 
 LString GetTagCase(Interpreter& in) {
     const LString text = SingleTextArgument(in);
-    return Ui().TagCaseUpper() ? text.UpperCase() : text.LowerCase();
+    return UserInterface().TagCaseUpper() ? text.UpperCase() : text.LowerCase();
 }
 
 LString GetTagCaseOfTags(Interpreter& in) {
     LString text = SingleTextArgument(in);
-    TagCase(text, Ui().TagCaseUpper());
+    TagCase(text, UserInterface().TagCaseUpper());
     return text;
 }
 

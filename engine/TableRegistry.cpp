@@ -8,7 +8,6 @@
 #include "engine/Names.h"
 #include "engine/ProjectAccess.h"
 #include "engine/TableFile.h"
-#include "base/CodePage.h"
 #include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 
@@ -115,7 +114,7 @@ bool TableRegistry::FlushTables() {
         } catch (const std::exception& error) {
             text = LString(error.what());
         }
-        const int button = Ui().MessageBox(
+        const int button = UserInterface().MessageBox(
             text, ProgramTitle(), MessageBoxFlags::AbortRetryIgnore | MessageBoxFlags::IconError);
         table = FindTable(name);
         if (!table)

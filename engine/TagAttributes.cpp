@@ -1,8 +1,8 @@
 #include "engine/PageScanner.h"
 
-#include "engine/Limits.h"
 #include "engine/EntryState.h"
 #include "engine/Expression.h"
+#include "engine/Limits.h"
 #include "engine/Names.h"
 
 #include <algorithm>

@@ -170,8 +170,8 @@ void TCompileProcess::RemoveStaleTemporaries() {
 void TCompileProcess::ReportFailure(const Exception& error) {
     const MError* engineError = dynamic_cast<const MError*>(&error);
     if (engineError && !engineError->File.IsEmpty()) {
-        Ui().ShowPosition(engineError->File, engineError->Line, engineError->Column,
-                          engineError->Length);
+        UserInterface().ShowPosition(engineError->File, engineError->Line, engineError->Column,
+                                     engineError->Length);
         FProgress.RunFailed(error, error.Message() + "\r" +
                                        FormatMes(MesErrorPlace, engineError->File,
                                                  LString(engineError->Line + 1),
@@ -206,7 +206,7 @@ LString TCompileProcess::CompileOne(const LString& path, bool make) {
     const LString sourcePath = SourceFilePath(path);
     UiHost::OpenDocument document;
     const UiHost::OpenDocument* open =
-        Ui().FindOpenDocument(sourcePath, document) ? &document : nullptr;
+        UserInterface().FindOpenDocument(sourcePath, document) ? &document : nullptr;
 
     if (make && !Project::IsCompileAlways(path)) {
         platform::FileTime sourceTime;

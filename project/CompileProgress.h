@@ -35,7 +35,7 @@ public:
     // was pressed since the last call (the press is taken).
     virtual bool TakeCancelPress() = 0;
     // Whether a pressed Cancel is meant: by default question 9 with No as
-    // default (Ui().AskYesNo).
+    // default (UserInterface().AskYesNo).
     virtual bool ConfirmCancel();
     // The run treated every file: the label shows `text` (message 68) and
     // the button becomes Ok.

@@ -1,10 +1,10 @@
 #include "project/DocumentRules.h"
 
 #include "base/CodePage.h"
-#include "project/CurrentProject.h"
-#include "common/PathHelpers.h"
 #include "common/Config.h"
 #include "common/Messages.h"
+#include "common/PathHelpers.h"
+#include "project/CurrentProject.h"
 
 #include "common/MessageFormat.h"
 
@@ -21,8 +21,7 @@ std::string_view ExtensionOf(const LString& path) {
 bool ExtensionIs(const LString& path, const char* extension) {
     const LString name = platform::ExtractName(path);
     const size_t dot = name.View().rfind('.');
-    return dot != std::string_view::npos &&
-           EqualNoCase(name.View().substr(dot + 1), extension);
+    return dot != std::string_view::npos && EqualNoCase(name.View().substr(dot + 1), extension);
 }
 
 LString UpperCased(const LString& text) {
@@ -75,8 +74,7 @@ LString UntitledExtension(const LString& path) {
 }
 
 LString UntitledFilter(const LString& extension) {
-    const bool html = EqualNoCase(extension.View(), "HTM") ||
-                      EqualNoCase(extension.View(), "HTML");
+    const bool html = EqualNoCase(extension.View(), "HTM") || EqualNoCase(extension.View(), "HTML");
     const LString description =
         html ? MesName("HTMLFiles") : UpperCased(extension) + " " + MesName("files");
     return description + " (*." + extension + ")|*." + extension;

@@ -19,7 +19,7 @@ ModuleFileCache::ModuleFileCache() {
     Engine::SetModuleLoader([this](const LString& name) -> std::unique_ptr<TCode> {
         const LString path = Engine::ModuleFilePath(name);
         UiHost::OpenDocument document;
-        if (Ui().FindOpenDocument(path, document))
+        if (UserInterface().FindOpenDocument(path, document))
             return Engine::BuildModule(name + ".RM", Engine::SplitLines(document.text.View()));
         SetCurrentDir(Engine::ModuleFolder(name));
         return Engine::BuildModule(name + ".RM", LinesOf(path));

@@ -1,9 +1,9 @@
 #include "project/OutputName.h"
 
 #include "base/Errors.h"
-#include "platform/FileSystem.h"
 #include "common/MessageFormat.h"
 #include "common/Messages.h"
+#include "platform/FileSystem.h"
 
 #include <string_view>
 

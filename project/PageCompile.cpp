@@ -45,8 +45,8 @@ private:
 // Keeps the console out of command mode while a page runs.
 class ConsoleRun {
 public:
-    ConsoleRun() { Ui().SetConsoleCommandMode(false); }
-    ~ConsoleRun() { Ui().SetConsoleCommandMode(true); }
+    ConsoleRun() { UserInterface().SetConsoleCommandMode(false); }
+    ~ConsoleRun() { UserInterface().SetConsoleCommandMode(true); }
     ConsoleRun(const ConsoleRun&) = delete;
     ConsoleRun& operator=(const ConsoleRun&) = delete;
 };

@@ -69,7 +69,7 @@ EProjectCancel::EProjectCancel()
 // ------------------------------------------------------------------ opening
 
 TProject::TProject(const LString& fileName) {
-    Ui().ProjectModifiedChanged(false);
+    UserInterface().ProjectModifiedChanged(false);
     if (fileName.IsEmpty()) {
         FProjectFolder = platform::AbsoluteProgramPath(
             defaultFolder.IsEmpty() ? platform::CurrentFolder() : defaultFolder);
@@ -179,7 +179,7 @@ bool TProject::SaveProjectAs() {
         request.title = FormatMes(61, FProjectName);
         request.proposedName = FProjectName;
     }
-    const LString chosen = Ui().ChooseSaveFile(request);
+    const LString chosen = UserInterface().ChooseSaveFile(request);
     if (chosen.IsEmpty())
         return false;
 
@@ -205,7 +205,7 @@ bool TProject::SaveProjectAs() {
     FProjectName = newName;
     EntriesChanged();
     for (const auto& [oldPath, newPath] : renames)
-        Ui().RenameDocuments(oldPath, newPath);
+        UserInterface().RenameDocuments(oldPath, newPath);
     SetModified(true);
     return true;
 }
@@ -214,7 +214,7 @@ void TProject::SetModified(bool modified) {
     if (modified == FModified)
         return;
     FModified = modified;
-    Ui().ProjectModifiedChanged(modified);
+    UserInterface().ProjectModifiedChanged(modified);
 }
 
 // ----------------------------------------------------------------- settings

@@ -1,7 +1,7 @@
 #include "project/ProjectFile.h"
 
-#include "base/Errors.h"
 #include "base/CodePage.h"
+#include "base/Errors.h"
 #include "common/LineStore.h"
 #include "common/MessageFormat.h"
 #include "common/Messages.h"

@@ -87,7 +87,7 @@ SiteVerifier::~SiteVerifier() = default;
 
 bool SiteVerifier::VerifySite(VerifyProgress& progress) {
     FinishGuard finish(progress);
-    Ui().ClearResults();
+    UserInterface().ClearResults();
     SetCurrentDir(FProject.GetFolder());
     const int count = FProject.EntryCount();
     progress.Started(count);
@@ -110,7 +110,7 @@ bool SiteVerifier::VerifySite(VerifyProgress& progress) {
     FProduced.Clear();
     FAnchors.clear();
     finish.Finish();
-    Ui().ShowFirstResult();
+    UserInterface().ShowFirstResult();
     return !cancelled;
 }
 
@@ -150,7 +150,7 @@ bool SiteVerifier::IsProducedModule(const LString& path) const {
 LString SiteVerifier::ReadSource(const LString& path) const {
     const LString absolute = EntryFilePath(path, FProject.GetFolder());
     UiHost::OpenDocument document;
-    if (Ui().FindOpenDocument(absolute, document))
+    if (UserInterface().FindOpenDocument(absolute, document))
         return document.text;
     LString text;
     if (!platform::ReadWholeFile(absolute, text))
@@ -223,7 +223,7 @@ void SiteVerifier::AddFinding(int entry, const PageLink& link, int message, Line
     result.Column = cursor.Column();
     result.Length = link.Len;
     result.Text = FormatMes(message, link.Value);
-    Ui().AddResult(result);
+    UserInterface().AddResult(result);
     ++FErrorCount;
     progress.ErrorCountChanged(FErrorCount);
 }
@@ -233,7 +233,7 @@ void SiteVerifier::ReportUnreferenced() {
         UiHost::TPosLength result;
         result.Text = FormatMes(
             MesUnreferenced, file->name + " (" + FSources[static_cast<size_t>(file->entry)] + ")");
-        Ui().AddResult(result);
+        UserInterface().AddResult(result);
         ++FUnreferencedCount;
     }
 }

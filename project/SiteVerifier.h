@@ -17,7 +17,7 @@ class VerifyProgress;
 // Site verification: reads the project's HTML pages, checks every link
 // attribute named by the rules against the files the project produces and
 // the anchors of the target pages, and reports what no link points at.
-// Findings go to the results list of the user interface (Ui().AddResult):
+// Findings go to the results list of the user interface (UserInterface().AddResult):
 //   47  a link to a file the project does not produce
 //   51  a link to an anchor the target page lacks, or a link to nothing
 //   50  a produced file no checked link points at (no place)

@@ -17,7 +17,7 @@ int NumberOr(const LString& text, int ifZero) {
 bool RefuseEmpty(const LString& value, const char* labelKey) {
     if (!value.Trim().IsEmpty())
         return false;
-    Ui().ShowMessage(UiHost::BoxKind::Warning, FormatMes(28, MesName(labelKey)));
+    UserInterface().ShowMessage(UiHost::BoxKind::Warning, FormatMes(28, MesName(labelKey)));
     return true;
 }
 
@@ -71,7 +71,7 @@ bool ConnectionForm::Accept(FTP_Params& params) const {
     try {
         CheckFtpParams(result);
     } catch (const Exception& error) {
-        Ui().ShowMessage(UiHost::BoxKind::Warning, error.Message());
+        UserInterface().ShowMessage(UiHost::BoxKind::Warning, error.Message());
         return false;
     }
 

@@ -88,6 +88,6 @@ KeptPassword PrepareKeptPassword(FTP_Params& params, SecretStore& store,
         return KeptPassword::LeftScrambled;
     params.KeepPassword = false;
     params.ScrambledPassword.Clear();
-    Ui().ShowMessage(UiHost::BoxKind::Warning, MesName("FtpCannotKeepPassword"));
+    UserInterface().ShowMessage(UiHost::BoxKind::Warning, MesName("FtpCannotKeepPassword"));
     return KeptPassword::DroppedNoStore;
 }

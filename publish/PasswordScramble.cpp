@@ -118,7 +118,7 @@ bool ReadScrambledPassword(const LString& field, bool bound, SecretText& passwor
     const ScrambleKey key = ScrambleKeyFromConfig();
     uint32_t value = key.Constant;
     if (bound && !ReadMachineSerial(value, machineIdFile)) {
-        Ui().ShowMessage(UiHost::BoxKind::Warning, Mes(43));
+        UserInterface().ShowMessage(UiHost::BoxKind::Warning, Mes(43));
         value = key.Constant;
     }
     return UnscramblePassword(field, value, key, password);

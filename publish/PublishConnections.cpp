@@ -48,7 +48,7 @@ void PublishConnections::ReplaceSelected(const FTP_Params& params) {
 }
 
 bool PublishConnections::DeleteSelected() {
-    if (!HasSelection() || !Ui().AskYesNo(FormatMes(92, Description(FSelected)), false))
+    if (!HasSelection() || !UserInterface().AskYesNo(FormatMes(92, Description(FSelected)), false))
         return false;
     if (FKeptUnder[FSelected])
         FDeletedKeys.push_back(*FKeptUnder[FSelected]);

@@ -397,7 +397,7 @@ void PublishRun::SetUpClient() {
     const PasswordPrompt prompt = [this](const FTP_Params& params, SecretText& password) {
         const LString login = params.UserName + "@" + params.Server;
         FResult.PasswordAsked = true;
-        switch (Ui().AskPassword(params.Description, login, password)) {
+        switch (UserInterface().AskPassword(params.Description, login, password)) {
         case UiHost::PasswordAnswer::Ok:
             return true;
         case UiHost::PasswordAnswer::Cancelled:
@@ -454,7 +454,7 @@ void PublishRun::EnterRemoteDirectory() {
             FRemoteMissing = true;
             return;
         }
-        if (!Ui().AskYesNo(FormatMes(40, FRemoteDirectory), true))
+        if (!UserInterface().AskYesNo(FormatMes(40, FRemoteDirectory), true))
             throw RunCanceled();
         CreateRemoteDirectory(levels);
         return;

@@ -1,8 +1,8 @@
 #include "shell/CompileDialog.h"
 
 #include "common/Messages.h"
-#include "shell/WidgetLocalize.h"
 #include "editor/ui/QtText.h"
+#include "shell/WidgetLocalize.h"
 #include "ui_TFCompile.h"
 
 #include <QCloseEvent>

@@ -1,18 +1,6 @@
 #include "shell/MainWindow.h"
 
 #include "Version.h"
-#include "editor/DictionaryInstall.h"
-#include "html/TagCase.h"
-#include "editor/Vocabulary.h"
-#include "editor/ui/HTMLEdit.h"
-#include "editor/ui/LBar.h"
-#include "editor/ui/LEdit.h"
-#include "editor/ui/VocabularyNotifier.h"
-#include "engine/Engine.h"
-#include "base/Errors.h"
-#include "engine/FlushTimer.h"
-#include "engine/Modules.h"
-#include "engine/TableRegistry.h"
 #include "base/CodePage.h"
 #include "base/Errors.h"
 #include "common/Config.h"
@@ -23,7 +11,9 @@
 #include "common/Messages.h"
 #include "common/PathHelpers.h"
 #include "editor/DictionaryInstall.h"
+#include "editor/Vocabulary.h"
 #include "editor/ui/HTMLEdit.h"
+#include "editor/ui/LBar.h"
 #include "editor/ui/LEdit.h"
 #include "editor/ui/QtText.h"
 #include "editor/ui/VocabularyNotifier.h"
@@ -41,10 +31,9 @@
 #include "shell/documents/MText.h"
 #include "shell/help/HelpWindow.h"
 #include "shell/options/FormOptions.h"
-#include "shell/tools/ToolCommands.h"
 #include "shell/publish/PublishDialogs.h"
 #include "shell/tables/TableEditor.h"
-#include "editor/ui/QtText.h"
+#include "shell/tools/ToolCommands.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -534,10 +523,10 @@ void TFormMain::CreateMenus() {
     AddAction(options, "MlMDictInstall", {}, [this] {
         const bool installed = InstallDictionary(
             [] {
-                return Ui().ChooseFileToOpen(MesName("DictFilter") + " (*.dat)|*.dat", 1, LString(),
-                                             ProgramDir(), LString());
+                return UserInterface().ChooseFileToOpen(MesName("DictFilter") + " (*.dat)|*.dat", 1,
+                                                        LString(), ProgramDir(), LString());
             },
-            [] { Ui().ProcessEvents(); });
+            [] { UserInterface().ProcessEvents(); });
         if (installed)
             Action("MlMDictionary")->setEnabled(true);
     });
@@ -892,7 +881,7 @@ void TFormMain::OpenAny(const LString& path) {
             SetEngineBusy(true);
             try {
                 Engine::ResetScopes();
-                Engine::Run(module, extension, {path}, [] { return Ui().PollBreak(); });
+                Engine::Run(module, extension, {path}, [] { return UserInterface().PollBreak(); });
             } catch (...) {
                 SetEngineBusy(false);
                 throw;
@@ -902,7 +891,7 @@ void TFormMain::OpenAny(const LString& path) {
         }
     }
     int error = 0;
-    if (!Ui().OpenWithAssociatedProgram(full, Project::GetFolder(), error))
+    if (!UserInterface().OpenWithAssociatedProgram(full, Project::GetFolder(), error))
         ErrorBox(52, ShownNativePath(full), LString(error));
 }
 
@@ -1176,7 +1165,7 @@ void TFormMain::CheckDocumentsChanged() {
             break;
         case FileCheck::Changed:
         case FileCheck::Reappeared:
-            if (Ui().AskYesNo(FormatMes(90, document->FileName), false))
+            if (UserInterface().AskYesNo(FormatMes(90, document->FileName), false))
                 Guarded([document] { document->Reload(); });
             break;
         }
@@ -1349,8 +1338,8 @@ void TFormMain::CompileActive() {
 // -------------------------------------------------------- other commands
 
 void TFormMain::CommandOpenFile() {
-    const LString chosen =
-        Ui().ChooseFileToOpen(SourceFilter(), 1, LString(), Project::GetFolder(), LString());
+    const LString chosen = UserInterface().ChooseFileToOpen(SourceFilter(), 1, LString(),
+                                                            Project::GetFolder(), LString());
     if (chosen.IsEmpty())
         return;
     OpenByPath(chosen);
@@ -1359,8 +1348,8 @@ void TFormMain::CommandOpenFile() {
 }
 
 void TFormMain::CommandOpenProject() {
-    const LString chosen = Ui().ChooseFileToOpen("Zimra Project (*.zmp)|*.zmp", 1, LString(),
-                                                 Project::GetFolder(), Mes(70));
+    const LString chosen = UserInterface().ChooseFileToOpen(
+        "Zimra Project (*.zmp)|*.zmp", 1, LString(), Project::GetFolder(), Mes(70));
     if (chosen.IsEmpty() || !CloseProject())
         return;
     TProject::SetDefaultFolder(platform::ExtractFolder(chosen));
@@ -1379,7 +1368,7 @@ void TFormMain::CommandSaveAs() {
 
 void TFormMain::CommandInsertColor() {
     unsigned colour = 0;
-    if (!ActiveDocument() || !Ui().ChooseColor(colour))
+    if (!ActiveDocument() || !UserInterface().ChooseColor(colour))
         return;
     const LString hex = LString::Hex(colour & 0xFF, 2) + LString::Hex((colour >> 8) & 0xFF, 2) +
                         LString::Hex((colour >> 16) & 0xFF, 2);

@@ -2,15 +2,15 @@
 #include "shell/project/NewDialogs.h"
 #include "shell/project/ProjectWindow.h"
 
-#include "editor/ui/LEdit.h"
 #include "base/CodePage.h"
 #include "common/Config.h"
-#include "shell/MainWindow.h"
 #include "common/Messages.h"
+#include "editor/ui/LEdit.h"
+#include "editor/ui/QtText.h"
+#include "shell/MainWindow.h"
 #include "shell/console/Console.h"
 #include "shell/documents/MText.h"
 #include "shell/publish/PublishDialogs.h"
-#include "editor/ui/QtText.h"
 
 #include <QApplication>
 #include <QColorDialog>

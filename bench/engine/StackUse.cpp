@@ -4,8 +4,8 @@
 // Build it also with -DZIMRA_SANITIZE=ON: the limits must hold there too.
 
 #include "app/HeadlessUi.h"
-#include "engine/Limits.h"
 #include "engine/Engine.h"
+#include "engine/Limits.h"
 
 #include <pthread.h>
 #include <sys/mman.h>

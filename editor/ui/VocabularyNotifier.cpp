@@ -5,7 +5,9 @@
 #include <QMetaObject>
 
 TVocabularyNotifier::TVocabularyNotifier(QObject* parent) : QObject(parent) {
-    ShowError = [](const LString& text) { Ui().ShowMessage(UiHost::BoxKind::Error, text); };
+    ShowError = [](const LString& text) {
+        UserInterface().ShowMessage(UiHost::BoxKind::Error, text);
+    };
     // Runs on the loader thread: post, never wait for the GUI thread. The
     // destructor joins the loader first, so `this` outlives every post.
     SetVocNotifier([this](const VocNotice& notice) {

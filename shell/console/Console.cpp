@@ -11,10 +11,7 @@
 #include "shell/MainWindow.h"
 #include "shell/WidgetLocalize.h"
 
-// The generated forms' namespace would clash with the function Ui().
-#define Ui UiForms
 #include "ui_TConsole.h"
-#undef Ui
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMenu>
@@ -201,7 +198,7 @@ void TConsole::RunCaretLine() {
     if (FMain)
         FMain->SetEngineBusy(true);
     try {
-        Engine::RunLine(command, [] { return Ui().PollBreak(); });
+        Engine::RunLine(command, [] { return UserInterface().PollBreak(); });
         Write(LString("\n\rOk"));
     } catch (const MError& error) {
         Write(LString(LineEnd));

@@ -1,20 +1,20 @@
 #include "shell/documents/MText.h"
 
-#include "editor/ui/HTMLEdit.h"
-#include "editor/ui/LEdit.h"
 #include "base/Errors.h"
-#include "engine/Modules.h"
-#include "html/Charset.h"
-#include "project/CurrentProject.h"
-#include "common/PathHelpers.h"
 #include "common/Config.h"
 #include "common/FileFilters.h"
-#include "shell/MainWindow.h"
 #include "common/MessageBoxes.h"
 #include "common/MessageFormat.h"
 #include "common/Messages.h"
+#include "common/PathHelpers.h"
 #include "common/UiHost.h"
+#include "editor/ui/HTMLEdit.h"
+#include "editor/ui/LEdit.h"
 #include "editor/ui/QtText.h"
+#include "engine/Modules.h"
+#include "html/Charset.h"
+#include "project/CurrentProject.h"
+#include "shell/MainWindow.h"
 
 #include <QVBoxLayout>
 
@@ -205,7 +205,8 @@ void MText::Save() {
     if (FLoaded && !FileState.missing) {
         DocumentFileState now = FileState;
         if (CheckDocumentFile(path, now) == FileCheck::Changed &&
-            !Ui().AskYesNo(FormatMes(MesName("OverwriteChanged"), ShownNativePath(path)), false))
+            !UserInterface().AskYesNo(FormatMes(MesName("OverwriteChanged"), ShownNativePath(path)),
+                                      false))
             throw ESaveCancelled();
     }
     const platform::FileTime time = Editor->SaveToFile(path, platform::Backup::Keep);
@@ -230,7 +231,7 @@ bool MText::SaveAs() {
         request.defaultExtension = GetDefaultExt();
         request.startFolder = Project::GetFolder();
         request.promptOverwrite = true;
-        const LString chosen = Ui().ChooseSaveFile(request);
+        const LString chosen = UserInterface().ChooseSaveFile(request);
         if (chosen.IsEmpty())
             return false;
         LString name = chosen;
@@ -272,7 +273,8 @@ bool MText::StoreState() {
 
 int MText::AskSaveChanges(const LString& fileName) {
     using namespace MessageBoxFlags;
-    return Ui().MessageBox(FormatMes(22, fileName), ProgramTitle(), YesNoCancel | IconQuestion);
+    return UserInterface().MessageBox(FormatMes(22, fileName), ProgramTitle(),
+                                      YesNoCancel | IconQuestion);
 }
 
 LString MText::SelectedText() const {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/TextFileFormat.h"
 #include "base/LString.h"
+#include "editor/TextFileFormat.h"
 #include "platform/FileSystem.h"
 #include "project/DocumentRules.h"
 

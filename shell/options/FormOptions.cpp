@@ -1,9 +1,6 @@
 #include "shell/options/FormOptions.h"
 
-// The forms' Ui namespace would clash with the program's Ui().
-#define Ui Forms
 #include "ui_TFormOptions.h"
-#undef Ui
 
 #include "common/Config.h"
 #include "common/FileHelpers.h"
@@ -136,7 +133,7 @@ void TFormOptions::SelectColour() {
         return;
     const ColourKey& element = ColourKeys[row];
     unsigned colour = static_cast<unsigned>(GetConfigInt(element.key, element.colour));
-    if (!Ui().ChooseColor(colour))
+    if (!UserInterface().ChooseColor(colour))
         return;
     SetConfigInt(element.key, static_cast<int>(colour));
     ElementChanged();

@@ -16,12 +16,9 @@
 #include <QPointer>
 #include <QRadioButton>
 
-// The generated form headers open a namespace named like the Ui() function.
-#define Ui UiForms
 #include "ui_TFormNew.h"
 #include "ui_TFormNewFile.h"
 #include "ui_TWizNewHTML.h"
-#undef Ui
 
 void LocalizeRadioItems(QWidget* group) {
     for (QRadioButton* radio : group->findChildren<QRadioButton*>())
@@ -156,12 +153,12 @@ TWizNewHTML::TWizNewHTML(QWidget* parent)
     connect(FUi->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(FUi->BtnSelectCss, &QPushButton::clicked, this, [this] {
-        const LString chosen = Ui().ChooseProjectFile(32, LString(), LString());
+        const LString chosen = UserInterface().ChooseProjectFile(32, LString(), LString());
         if (!chosen.IsEmpty())
             FUi->CSS->setText(ToQString(chosen));
     });
     connect(FUi->BtnSelectBkg, &QPushButton::clicked, this, [this] {
-        const LString chosen = Ui().ChooseProjectFile(64, LString(), LString());
+        const LString chosen = UserInterface().ChooseProjectFile(64, LString(), LString());
         if (!chosen.IsEmpty())
             FUi->Texture->setText(ToQString(chosen));
     });
@@ -180,7 +177,7 @@ TWizNewHTML::TWizNewHTML(QWidget* parent)
 
 void TWizNewHTML::PickColour(unsigned& colour, QAbstractButton* box) {
     unsigned chosen = colour;
-    if (!Ui().ChooseColor(chosen))
+    if (!UserInterface().ChooseColor(chosen))
         return;
     colour = chosen;
     box->setChecked(true);

@@ -22,10 +22,7 @@
 #include <QTreeWidget>
 #include <chrono>
 
-// The generated form headers open a namespace named like the Ui() function.
-#define Ui UiForms
 #include "ui_TFormList.h"
-#undef Ui
 
 namespace {
 
@@ -360,7 +357,7 @@ void TFormList::StartTitles() {
             continue;
         if (job.kind == TitleJob::Kind::Page) {
             UiHost::OpenDocument open;
-            if (Ui().FindOpenDocument(job.filePath, open)) {
+            if (UserInterface().FindOpenDocument(job.filePath, open)) {
                 job.open = true;
                 job.openText = open.text;
             }
@@ -445,8 +442,8 @@ int TFormList::CurrentIndex() const {
 
 void TFormList::Add() {
     TProject& project = Project::Current();
-    const LString chosen =
-        Ui().ChooseFileToOpen(FFilter, 1, LString(), project.GetFolder(), MesName("AddToProject"));
+    const LString chosen = UserInterface().ChooseFileToOpen(
+        FFilter, 1, LString(), project.GetFolder(), MesName("AddToProject"));
     if (chosen.IsEmpty())
         return;
     if (!project.AddFile(chosen)) {
@@ -586,7 +583,8 @@ LString ChooseProjectFile(QWidget* parent, int filterBits, const LString& title,
             filter = BuildListFilter(choice, caption);
         }
         const LString folder = Project::GetFolder();
-        const LString chosen = Ui().ChooseFileToOpen(filter, 1, LString(), folder, title);
+        const LString chosen =
+            UserInterface().ChooseFileToOpen(filter, 1, LString(), folder, title);
         if (chosen.IsEmpty())
             return chosen;
         return Project::GetOutputName(RelativePath(chosen, folder));

@@ -13,11 +13,8 @@
 
 #include <QRadioButton>
 
-// The generated form headers open a namespace named like the Ui() function.
-#define Ui UiForms
 #include "ui_TFormFP.h"
 #include "ui_TFormPP.h"
-#undef Ui
 
 namespace {
 

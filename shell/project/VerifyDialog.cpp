@@ -6,10 +6,7 @@
 
 #include <QApplication>
 
-// The generated form headers open a namespace named like the Ui() function.
-#define Ui UiForms
 #include "ui_TFormVerifing.h"
-#undef Ui
 
 TFormVerifing::TFormVerifing(QWidget* parent)
     : QDialog(parent), FUi(std::make_unique<Ui_TFormVerifing>()) {

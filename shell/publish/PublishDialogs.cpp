@@ -12,13 +12,10 @@
 #include "publish/LibSecretStore.h"
 #include "shell/WidgetLocalize.h"
 
-// The generated forms' namespace would clash with the function Ui().
-#define Ui UiForms
 #include "ui_TFormPasswordQuery.h"
 #include "ui_TFormPublish.h"
 #include "ui_TFormPublish0.h"
 #include "ui_TFormPublishAdv.h"
-#undef Ui
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>

@@ -13,13 +13,10 @@
 #include "platform/FileSystem.h"
 #include "shell/WidgetLocalize.h"
 
-// The generated forms' namespace would clash with the function Ui().
-#define Ui UiForms
 #include "ui_TFormGEdit.h"
 #include "ui_TFormNewTable.h"
 #include "ui_TFormOpenTable.h"
 #include "ui_TFormREdit.h"
-#undef Ui
 
 #include <QCloseEvent>
 #include <QDir>
@@ -65,7 +62,8 @@ TFormNewTable::TFormNewTable(QWidget* parent)
     connect(FUi->Fields, &QListWidget::currentRowChanged, this, [this] { UpdateEnabled(); });
     connect(FUi->BtnAdd, &QPushButton::clicked, this, [this] {
         LString name;
-        if (::Ui().InputQuery(MesName("NewField"), MesName("Name"), name) && !name.IsEmpty())
+        if (::UserInterface().InputQuery(MesName("NewField"), MesName("Name"), name) &&
+            !name.IsEmpty())
             AddField(name);
     });
     connect(FUi->BtnDelete, &QPushButton::clicked, this, [this] {
@@ -119,7 +117,7 @@ LString TFormNewTable::Run() {
         return LString();
     LString name;
     for (;;) {
-        if (!::Ui().InputQuery(MesName("NewTable"), MesName("Name"), name))
+        if (!::UserInterface().InputQuery(MesName("NewTable"), MesName("Name"), name))
             return LString();
         if (IsTableNameForDialog(name))
             break;

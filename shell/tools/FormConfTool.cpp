@@ -1,10 +1,7 @@
 #include "shell/tools/FormConfTool.h"
 
-// The forms' Ui namespace would clash with the program's Ui().
-#define Ui Forms
 #include "ui_TFormConfTool.h"
 #include "ui_TFormToolProp.h"
-#undef Ui
 
 #include "common/Config.h"
 #include "common/Messages.h"

@@ -95,7 +95,7 @@ ToolEnvironment TToolCommands::Environment() const {
     environment.OpenAssociated = [](const LString& target, const LString& folder) {
         OpenWithAssociatedProgram(target, folder);
     };
-    environment.Poll = [] { Ui().ProcessEvents(); };
+    environment.Poll = [] { UserInterface().ProcessEvents(); };
     return environment;
 }
 
@@ -123,7 +123,7 @@ void TToolCommands::RebuildTools() {
             try {
                 Dispatch(number);
             } catch (const Exception& error) {
-                Ui().ShowMessage(UiHost::BoxKind::Error, error.Message());
+                UserInterface().ShowMessage(UiHost::BoxKind::Error, error.Message());
             }
         });
         // Kind 0 stays enabled; kind 1 follows the editor commands, kind 2
@@ -211,7 +211,7 @@ void TToolCommands::AddLivePreview(QMenu* view) {
         } catch (const Exception& error) {
             FPreview->Stop();
             item->setChecked(false);
-            Ui().ShowMessage(UiHost::BoxKind::Error, error.Message());
+            UserInterface().ShowMessage(UiHost::BoxKind::Error, error.Message());
         }
     });
 }

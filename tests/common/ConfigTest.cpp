@@ -3,9 +3,8 @@
 #include "common/FileFilters.h"
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
-#include "common/FileFilters.h"
-#include "tests/publish/ScopedEnvironment.h"
 #include "tests/common/ProgramFolder.h"
+#include "tests/publish/ScopedEnvironment.h"
 #include "tests/support/FailingFileOps.h"
 
 #include <cerrno>
@@ -320,10 +319,11 @@ TEST_F(ConfigTest, TheTabSizeIsRangeCheckedAsTheDialogChecksIt) {
         const char* line;
         int expected;
     } cases[] = {
-        {"TabSize=8\r\n", 8},   {"TabSize=12abc\r\n", 12}, {"TabSize=+3\r\n", 3},
-        {"TabSize=49\r\n", 49}, {"TabSize=50\r\n", 4},     {"TabSize=0\r\n", 4},
-        {"TabSize=-2\r\n", 4},  {"TabSize=\r\n", 4},       {"TabSize=99999999999\r\n", 4},
-        {"", 4},
+        {"TabSize=8\r\n", 8},           {"TabSize=12abc\r\n", 12},
+        {"TabSize=+3\r\n", 3},          {"TabSize=49\r\n", 49},
+        {"TabSize=50\r\n", 4},          {"TabSize=0\r\n", 4},
+        {"TabSize=-2\r\n", 4},          {"TabSize=\r\n", 4},
+        {"TabSize=99999999999\r\n", 4}, {"", 4},
     };
     for (const auto& c : cases) {
         Load(c.line);

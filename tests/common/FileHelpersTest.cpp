@@ -226,7 +226,7 @@ TEST_F(FileHelpersTest, TheHeadlessInterfaceCannotOpenOrBrowse) {
     program.LoadMessageFile("52=Cannot open %1 (error %2)\r\n");
     EXPECT_EQ(BrowseForFolder("Title", Path("")), "");
     int error = -1;
-    EXPECT_FALSE(Ui().OpenWithAssociatedProgram("a.gif", "", error));
+    EXPECT_FALSE(UserInterface().OpenWithAssociatedProgram("a.gif", "", error));
     EXPECT_EQ(error, 0);
 }
 

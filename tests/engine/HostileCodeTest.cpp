@@ -1,7 +1,7 @@
 #include "EngineFixture.h"
 
-#include "engine/Limits.h"
 #include "engine/DeviceStringList.h"
+#include "engine/Limits.h"
 #include "engine/PageScanner.h"
 
 #include <pthread.h>

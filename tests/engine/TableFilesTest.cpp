@@ -6,7 +6,6 @@
 #include "engine/TableRegistry.h"
 #include "engine/VariableAccess.h"
 #include "platform/FileOps.h"
-#include "common/Messages.h"
 #include "tests/support/FailingFileOps.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -3,8 +3,6 @@
 #include "common/MessageFormat.h"
 #include "common/Messages.h"
 #include "project/Project.h"
-#include "common/MessageFormat.h"
-#include "common/Messages.h"
 #include "publish/ConnectionForm.h"
 #include "publish/FtpPassword.h"
 #include "publish/PublishConnections.h"

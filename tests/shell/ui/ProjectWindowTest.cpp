@@ -471,11 +471,11 @@ TEST_F(ProjectWindowTest, WithoutAProjectTheChooserIsAnOpenDialog) {
     site.Write("img/a.gif", "GIF89a");
     ui.openAnswer = site.ProgramPath("img/a.gif");
     TProject::SetDefaultFolder(site.ProgramPath("img"));
-    EXPECT_EQ(Ui().ChooseProjectFile(64, LString(), LString()), "a.gif");
+    EXPECT_EQ(UserInterface().ChooseProjectFile(64, LString(), LString()), "a.gif");
     ui.openAnswer = site.ProgramPath("img/page.zmt");
-    EXPECT_EQ(Ui().ChooseProjectFile(22, LString(), LString()), "page.html");
+    EXPECT_EQ(UserInterface().ChooseProjectFile(22, LString(), LString()), "page.html");
     ui.openAnswer = LString();
-    EXPECT_EQ(Ui().ChooseProjectFile(0, LString(), LString()), "");
+    EXPECT_EQ(UserInterface().ChooseProjectFile(0, LString(), LString()), "");
 }
 
 TEST_F(ProjectWindowTest, AnEmptyDestinationIsStoredAndTheCleanUpRefuses) {
