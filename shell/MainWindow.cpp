@@ -1424,8 +1424,10 @@ void TFormMain::SetStartRequest(const LString& request) {
 void TFormMain::StartUpTick() {
     FTipTimer->stop();
     if (GetConfigInt("Tip", 0) < 1) {
+        // The first run: the help's first topic, and the tool bars in rows.
         SetConfigInt("Tip", GetConfigInt("Tip", 0) + 1);
         Guarded([] { SaveConfig(); });
+        ShowHelpTopic(0, this);
         LayOutToolBarsInRows();
     }
     LString path, startFolder;

@@ -71,6 +71,13 @@ def inner(built, example, png, shot):
             else:
                 shutil.copy2(source, program_dir)
         zimra = os.path.join(program_dir, "zimra")
+        # Not the first run, so that no help window takes the keys meant for
+        # the main window.
+        config = os.path.join(program_dir, "ZIMRA.cfg")
+        with open(config, "rb") as f:
+            settings = f.read()
+        with open(config, "wb") as f:
+            f.write(settings.replace(b"\r\nTip=0\r\n", b"\r\nTip=1\r\n"))
         SHOT[:] = [shot, png]
         site = os.path.join(work, "site")
         shutil.copytree(example, site)

@@ -31,6 +31,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -865,6 +866,11 @@ TEST_F(MainWindowTest, TheFirstRunLaysTheToolBarsInRowsThatComeBackAfterARestart
     EXPECT_TRUE(QTest::qWaitFor([&] { return GetConfigInt("Tip", 0) == 1; }, 5000));
     QApplication::processEvents();
     skip.stop();
+    // The first run opens the help at its first topic, the contents.
+    auto* help = window->findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->source().toLocalFile().endsWith("/contents.html"))
+        << help->source().toString().toStdString();
     std::vector<QRect> places;
     for (const char* name : {"ToolBarFile", "ToolBarEdit", "ToolBarProject", "ToolBarFont",
                              "ToolBarInsert", "ToolBarAlign", "ToolBarTool"}) {
