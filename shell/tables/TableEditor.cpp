@@ -12,6 +12,7 @@
 #include "engine/TableRegistry.h"
 #include "platform/FileSystem.h"
 #include "shell/WidgetLocalize.h"
+#include "shell/help/HelpWindow.h"
 
 #include "ui_TFormGEdit.h"
 #include "ui_TFormNewTable.h"
@@ -72,6 +73,7 @@ TFormNewTable::TFormNewTable(QWidget* parent)
     });
     connect(FUi->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FUi->BtnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(8001, this); });
     UpdateEnabled();
 }
 
