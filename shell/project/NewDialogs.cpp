@@ -153,6 +153,7 @@ TWizNewHTML::TWizNewHTML(QWidget* parent)
     connect(FUi->ChbMacro, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     connect(FUi->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FUi->BtnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(4001, this); });
     connect(FUi->BtnSelectCss, &QPushButton::clicked, this, [this] {
         const LString chosen = UserInterface().ChooseProjectFile(32, LString(), LString());
         if (!chosen.IsEmpty())

@@ -414,6 +414,11 @@ TEST_F(ProjectWindowTest, HelpButtonsOpenTheTopicsOfTheirDialogs) {
         Click(form, "BtnCancel");
     });
     EXPECT_FALSE(window->RunNewFileDialog());
+    WhenModal([](QWidget* form) {
+        ExpectHelp(form, "newpage.html", "Background image");
+        Click(form, "BtnCancel");
+    });
+    EXPECT_EQ(RunTagWizardDialog(window.get(), "<!DOCTYPE>", ""), "");
 }
 
 TEST_F(ProjectWindowTest, DisablingCompilationDisablesTheFields) {
