@@ -487,7 +487,9 @@ void TFormMain::CreateMenus() {
         SetConfigBool("ViewTagBar", on);
     });
     view->addSeparator();
-    AddAction(view, "MlMVConsole", QKeySequence(Qt::Key_F12), [this] { ShowConsole(); });
+    AddAction(view, "MlMVConsole", QKeySequence(Qt::Key_F12), [this] {
+        ShowConsole();
+    })->setProperty("helpContext", 401);
     AddAction(view, "MlMVGEdit", {}, [this] {
         if (!FTableEditor)
             FTableEditor = new TFormGEdit(this);
