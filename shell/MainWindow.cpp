@@ -495,7 +495,7 @@ void TFormMain::CreateMenus() {
             FTableEditor = new TFormGEdit(this);
         FTableEditor->show();
         FTableEditor->raise();
-    });
+    })->setProperty("helpContext", 402);
 
     QMenu* options = submenu(nullptr, "MlMOptions");
     QAction* here = AddAction(options, "MlMOVHere", {}, nullptr);

@@ -281,6 +281,19 @@ TFormGEdit::TFormGEdit(QWidget* parent)
     CloseView();
 }
 
+bool TFormGEdit::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                ShowHelpTopic(8000, this);
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
+}
+
 TFormGEdit::~TFormGEdit() = default;
 
 bool TFormGEdit::eventFilter(QObject* watched, QEvent* event) {
