@@ -487,13 +487,15 @@ void TFormMain::CreateMenus() {
         SetConfigBool("ViewTagBar", on);
     });
     view->addSeparator();
-    AddAction(view, "MlMVConsole", QKeySequence(Qt::Key_F12), [this] { ShowConsole(); });
+    AddAction(view, "MlMVConsole", QKeySequence(Qt::Key_F12), [this] {
+        ShowConsole();
+    })->setProperty("helpContext", 401);
     AddAction(view, "MlMVGEdit", {}, [this] {
         if (!FTableEditor)
             FTableEditor = new TFormGEdit(this);
         FTableEditor->show();
         FTableEditor->raise();
-    });
+    })->setProperty("helpContext", 402);
 
     QMenu* options = submenu(nullptr, "MlMOptions");
     QAction* here = AddAction(options, "MlMOVHere", {}, nullptr);

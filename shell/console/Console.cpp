@@ -10,6 +10,8 @@
 #include "engine/Engine.h"
 #include "shell/MainWindow.h"
 #include "shell/WidgetLocalize.h"
+#include "shell/help/HelpWindow.h"
+#include <QKeyEvent>
 
 #include "ui_TConsole.h"
 #include <QCloseEvent>
@@ -32,6 +34,7 @@ TConsole::TConsole(TFormMain* main)
     edit->SetLineNum(false);
     edit->setCursor(Qt::IBeamCursor);
     edit->OnKeyPress = [this](char& ch) { KeyPress(ch); };
+    edit->installEventFilter(this);
 
     FPopup = new QMenu(this);
     FPopup->setObjectName("PopupMenu");
@@ -54,6 +57,19 @@ TConsole::TConsole(TFormMain* main)
         if (button == Qt::RightButton)
             FPopup->popup(edit->mapToGlobal(QPoint(x, y)));
     };
+}
+
+bool TConsole::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                ShowHelpTopic(401, this);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 TConsole::~TConsole() = default;

@@ -42,6 +42,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // F1 in the editor shows the console's help page, not the main window's.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void KeyPress(char& ch);

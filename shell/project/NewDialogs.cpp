@@ -11,6 +11,7 @@
 #include "project/CurrentProject.h"
 #include "shell/MainWindow.h"
 #include "shell/WidgetLocalize.h"
+#include "shell/help/HelpWindow.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -47,7 +48,7 @@ TFormNew::TFormNew(TFormMain* main)
     // Importing pages comes with its own dialog later.
     FUi->ItemProjectImport->setEnabled(false);
     FUi->ItemProject->setChecked(true);
-    FUi->BtnHelp->setEnabled(false);
+    connect(FUi->BtnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(2000, this); });
     connect(FUi->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(FUi->BtnExit, &QPushButton::clicked, this, [this] { done(3); });
@@ -98,7 +99,7 @@ TFormNewFile::TFormNewFile(TFormMain* main)
     LocalizeWidget(this);
     LocalizeRadioItems(FUi->GrdType);
     FUi->ItemHTMLdocument->setChecked(true);
-    FUi->BtnHelp->setEnabled(false);
+    connect(FUi->BtnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(2002, this); });
     connect(FUi->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -152,6 +153,7 @@ TWizNewHTML::TWizNewHTML(QWidget* parent)
     connect(FUi->ChbMacro, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     connect(FUi->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FUi->BtnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(4001, this); });
     connect(FUi->BtnSelectCss, &QPushButton::clicked, this, [this] {
         const LString chosen = UserInterface().ChooseProjectFile(32, LString(), LString());
         if (!chosen.IsEmpty())

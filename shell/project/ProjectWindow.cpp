@@ -13,6 +13,7 @@
 #include "project/CurrentProject.h"
 #include "project/ProjectEntry.h"
 #include "shell/WidgetLocalize.h"
+#include "shell/help/HelpWindow.h"
 #include "shell/project/PropertyDialogs.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ TFormList::TFormList(QWidget* parent) : QDialog(parent), FUi(std::make_unique<Ui
     list->header()->setSectionsClickable(false);
     list->setSortingEnabled(false);
     FUi->BtnImport->setEnabled(false); // import comes with its own dialog later
-    FUi->BtnHelp->setEnabled(false);
+    connect(FUi->BtnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(2003, this); });
 
     QCheckBox* boxes[] = {FUi->ChbAll, FUi->ChbZMT, FUi->ChbHTML,   FUi->ChbRM,
                           FUi->ChbTXT, FUi->ChbCSS, FUi->ChbImages, FUi->ChbCustom};

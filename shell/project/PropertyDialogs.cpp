@@ -10,6 +10,7 @@
 #include "project/ProjectEntry.h"
 #include "project/ProjectList.h"
 #include "shell/WidgetLocalize.h"
+#include "shell/help/HelpWindow.h"
 
 #include <QRadioButton>
 
@@ -35,7 +36,7 @@ TFormFP::TFormFP(QWidget* parent) : QDialog(parent), FUi(std::make_unique<Ui_TFo
     connect(FUi->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(FUi->ChbNoCompile, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
-    FUi->BtnHelp->setEnabled(false); // the help system comes later
+    connect(FUi->BtnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(2001, this); });
 }
 
 TFormFP::~TFormFP() = default;
@@ -97,7 +98,7 @@ void TFormFP::accept() {
 TFormPP::TFormPP(QWidget* parent) : QDialog(parent), FUi(std::make_unique<Ui_TFormPP>()) {
     FUi->setupUi(this);
     LocalizeWidget(this);
-    FUi->BtnHelp->setEnabled(false); // the help system comes later
+    connect(FUi->BtnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(307, this); });
     connect(FUi->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -11,6 +11,7 @@
 #include "publish/CurlFtpClient.h"
 #include "publish/LibSecretStore.h"
 #include "shell/WidgetLocalize.h"
+#include "shell/help/HelpWindow.h"
 
 #include "ui_TFormPasswordQuery.h"
 #include "ui_TFormPublish.h"
@@ -140,6 +141,7 @@ TFormPublishAdv::TFormPublishAdv(const FTP_Params& params, QWidget* parent)
     });
     connect(FUi->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FUi->BtnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(5501, this); });
     UpdateEnabled();
 }
 
@@ -227,6 +229,7 @@ TFormPublish::TFormPublish(TProject& project, QWidget* parent,
     connect(FUi->BtnPublish, &QPushButton::clicked, this, [this] { Publish(); });
     connect(FUi->BtnClear, &QPushButton::clicked, this, [this] { FUi->Log->clear(); });
     connect(FUi->BtnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(FUi->BtnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(5500, this); });
     connect(FUi->Connections, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row != FConnections.Selected() && row < FConnections.Count())
             FConnections.Select(row);

@@ -12,6 +12,7 @@
 #include "engine/TableRegistry.h"
 #include "platform/FileSystem.h"
 #include "shell/WidgetLocalize.h"
+#include "shell/help/HelpWindow.h"
 
 #include "ui_TFormGEdit.h"
 #include "ui_TFormNewTable.h"
@@ -72,6 +73,7 @@ TFormNewTable::TFormNewTable(QWidget* parent)
     });
     connect(FUi->BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FUi->BtnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(8001, this); });
     UpdateEnabled();
 }
 
@@ -277,6 +279,19 @@ TFormGEdit::TFormGEdit(QWidget* parent)
     connect(FUi->Table, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateEnabled(); });
     FUi->Table->installEventFilter(this);
     CloseView();
+}
+
+bool TFormGEdit::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                ShowHelpTopic(8000, this);
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
 }
 
 TFormGEdit::~TFormGEdit() = default;

@@ -98,6 +98,8 @@ public:
     static std::function<void(TFormREdit&)>& DialogHook();
 
 protected:
+    // F1 shows the editor's help page, not the main window's.
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

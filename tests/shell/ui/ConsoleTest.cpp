@@ -4,9 +4,11 @@
 #include "engine/Modules.h"
 #include "shell/console/Console.h"
 #include "shell/documents/MText.h"
+#include "shell/help/HelpWindow.h"
 
 #include <QCloseEvent>
 #include <QMenu>
+#include <QTextBrowser>
 #include <QTimer>
 #include <functional>
 
@@ -45,6 +47,18 @@ TEST_F(ConsoleTest, F12ShowsTheConsoleAndATypedLineRunsWithItsOutput) {
     // An empty line only says Ok.
     TypeLine("");
     EXPECT_EQ(Text(), "W \"sum \",1+2\nsum 3\nOk\n\nOk\n");
+}
+
+TEST_F(ConsoleTest, F1InTheConsoleShowsItsPageAndTheMenuItemTheSame) {
+    window->ShowConsole();
+    QTest::keyClick(Edit(), Qt::Key_F1);
+    auto* browser = window->findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->source().fileName(), "console.html");
+    EXPECT_TRUE(browser->toPlainText().contains("sum 3"));
+    // F1 is not typed into the console.
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(MenuHelpContext(window->Action("MlMVConsole")), 401);
 }
 
 TEST_F(ConsoleTest, AnEarlierLineIsCopiedToTheEndAndRunThere) {

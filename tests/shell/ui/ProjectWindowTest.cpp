@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -122,7 +123,7 @@ protected:
         savedFolder = platform::CurrentFolder();
         const fs::path bin = ZIMRA_BIN_DIR;
         for (const char* name : {"english.mes", "russian.mes", "ZIMRA.cfg", "Tags.dat",
-                                 "Attributes.dat", "verify.cfg", "LIB", "charsets"})
+                                 "Attributes.dat", "verify.cfg", "LIB", "charsets", "help"})
             if (fs::exists(bin / name))
                 fs::copy(bin / name, fs::path(program.Native()) / name,
                          fs::copy_options::recursive);
@@ -366,6 +367,58 @@ TEST_F(ProjectWindowTest, FilePropertiesRefuseStarAndKeepTheRest) {
     });
     EXPECT_NE(site.Read("site.zmp").find("a.zmt*b.html*lib*1*0*1*3/0****note"), std::string::npos)
         << site.Read("site.zmp");
+}
+
+// The page the help window shows, empty while there is none.
+std::string HelpPage() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* browser = top->findChild<QTextBrowser*>("HelpBrowser"))
+            if (browser->window()->isVisible())
+                return browser->source().fileName().toStdString() + "\n" +
+                       browser->toPlainText().toStdString();
+    return {};
+}
+
+// Clicks Help in the dialog and expects the page `page` holding `text`.
+void ExpectHelp(QWidget* form, const std::string& page, const std::string& text) {
+    auto* help = Child<QPushButton>(form, "BtnHelp");
+    ASSERT_TRUE(help->isEnabled());
+    QTest::mouseClick(help, Qt::LeftButton);
+    const std::string shown = HelpPage();
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), page) << shown;
+    EXPECT_NE(shown.find(text), std::string::npos) << shown;
+}
+
+TEST_F(ProjectWindowTest, HelpButtonsOpenTheTopicsOfTheirDialogs) {
+    OpenSite(Entries);
+    WithProjectWindow([&](QWidget* form) {
+        ExpectHelp(form, "project.html", "Quick search");
+        // The help window is not modal: the project window goes on working.
+        Click(form, "BtnCSS");
+        EXPECT_EQ(Captions(form), std::vector<std::string>{"a.css"});
+    });
+    WhenModal([](QWidget* form) {
+        ExpectHelp(form, "projprop.html", "Destination folder");
+        Click(form, "BtnCancel");
+    });
+    window->CommandProjectOptions();
+    TFormFP entry;
+    LString line = "s.zmt*s.html**0*0";
+    WhenModal([](QWidget* form) {
+        ExpectHelp(form, "fileprop.html", "Start before compile");
+        Click(form, "BtnCancel");
+    });
+    EXPECT_FALSE(entry.EditEntry(line));
+    WhenModal([](QWidget* form) {
+        ExpectHelp(form, "newfile.html", "new-page wizard");
+        Click(form, "BtnCancel");
+    });
+    EXPECT_FALSE(window->RunNewFileDialog());
+    WhenModal([](QWidget* form) {
+        ExpectHelp(form, "newpage.html", "Background image");
+        Click(form, "BtnCancel");
+    });
+    EXPECT_EQ(RunTagWizardDialog(window.get(), "<!DOCTYPE>", ""), "");
 }
 
 TEST_F(ProjectWindowTest, DisablingCompilationDisablesTheFields) {

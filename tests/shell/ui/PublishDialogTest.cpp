@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -334,6 +335,34 @@ public:
     bool IsConnected() const override { return false; }
     LString LastReply() const override { return LString(); }
 };
+
+// The file name of the page the visible help window shows.
+std::string ShownHelpPage() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* browser = top->findChild<QTextBrowser*>("HelpBrowser"))
+            if (browser->window()->isVisible())
+                return browser->source().fileName().toStdString();
+    return {};
+}
+
+TEST_F(PublishDialogTest, HelpOpensThePublishingAndTheConnectionTopics) {
+    Project();
+    auto dialog = Dialog();
+    QTest::mouseClick(Child<QPushButton>(dialog.get(), "BtnHelp"), Qt::LeftButton);
+    EXPECT_EQ(ShownHelpPage(), "publish.html");
+    std::string fromConnection;
+    TFormPublish::DialogHook() = [&](TFormPublishAdv& form) {
+        form.show();
+        QTimer::singleShot(0, &form, [&] {
+            QTest::mouseClick(Child<QPushButton>(&form, "BtnHelp"), Qt::LeftButton);
+            fromConnection = ShownHelpPage();
+            QTest::mouseClick(Child<QPushButton>(&form, "BtnCancel"), Qt::LeftButton);
+        });
+    };
+    QTest::mouseClick(Child<QPushButton>(dialog.get(), "BtnNew"), Qt::LeftButton);
+    TFormPublish::DialogHook() = nullptr;
+    EXPECT_EQ(fromConnection, "publishadv.html");
+}
 
 TEST_F(PublishDialogTest, APassCommandIsShownWithoutThePassword) {
     Project();

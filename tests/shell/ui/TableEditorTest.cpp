@@ -1,6 +1,7 @@
 #include "tests/shell/ui/ToolsFixture.h"
 
 #include "engine/GArray.h"
+#include "shell/help/HelpWindow.h"
 #include "shell/tables/TableEditor.h"
 
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -83,6 +85,23 @@ protected:
 
     TFormGEdit* editor = nullptr;
 };
+
+TEST_F(TableEditorTest, F1ShowsTheEditorsPageAndTheNewTableHelpButtonItsOwn) {
+    QTest::keyClick(editor, Qt::Key_F1);
+    auto* browser = window->findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->source().fileName(), "tables.html");
+    EXPECT_TRUE(browser->toPlainText().contains("Delete record"));
+    QString fromNewTable;
+    OnDialog<TFormNewTable>([&](TFormNewTable& dialog) {
+        QTest::mouseClick(Child<QPushButton>(&dialog, "BtnHelp"), Qt::LeftButton);
+        fromNewTable = browser->source().fileName();
+        dialog.reject();
+    });
+    QTest::mouseClick(Child<QPushButton>(editor, "BtnNew"), Qt::LeftButton);
+    EXPECT_EQ(fromNewTable, "newtable.html");
+    EXPECT_EQ(MenuHelpContext(window->Action("MlMVGEdit")), 402);
+}
 
 TEST_F(TableEditorTest, ATableIsCreatedEditedAndReadBackInANewEngine) {
     EXPECT_FALSE(Child<QPushButton>(editor, "BtnNR")->isEnabled());

@@ -64,7 +64,8 @@ protected:
             const std::string name = entry.path().filename().string();
             if (name == "english.mes" || name == "russian.mes" || name == "ZIMRA.cfg" ||
                 name == "Tags.dat" || name == "Attributes.dat" ||
-                entry.path().extension() == ".chs" || name == "LIB" || name == "charsets")
+                entry.path().extension() == ".chs" || name == "LIB" || name == "charsets" ||
+                name == "help")
                 fs::copy(entry.path(), fs::path(program.Native()) / name,
                          fs::copy_options::recursive);
         }
