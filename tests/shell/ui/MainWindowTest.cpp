@@ -19,6 +19,7 @@
 #include "shell/QtUiHost.h"
 #include "shell/SingleInstance.h"
 #include "shell/documents/MText.h"
+#include "tests/shell/ui/ProgramFiles.h"
 #include "tests/support/FailingFileOps.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -97,15 +98,7 @@ protected:
     void SetUp() override {
         savedDir = ProgramDir();
         savedFolder = platform::CurrentFolder();
-        const fs::path bin = ZIMRA_BIN_DIR;
-        for (const auto& entry : fs::directory_iterator(bin)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "english.mes" || name == "russian.mes" || name == "ZIMRA.cfg" ||
-                name == "Tags.dat" || name == "Attributes.dat" ||
-                entry.path().extension() == ".chs" || name == "LIB" || name == "charsets")
-                fs::copy(entry.path(), fs::path(program.Native()) / name,
-                         fs::copy_options::recursive);
-        }
+        CopyProgramFiles(program.Native());
         SetProgramDir(program.ProgramPath());
         ASSERT_TRUE(LoadProgramFiles());
         LoadTagDatabase();

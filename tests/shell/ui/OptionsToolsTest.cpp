@@ -23,6 +23,7 @@
 #include "shell/tools/FormConfTool.h"
 #include "shell/tools/LivePreview.h"
 #include "shell/tools/ToolCommands.h"
+#include "tests/shell/ui/ProgramFiles.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QApplication>
@@ -109,16 +110,7 @@ protected:
     void SetUp() override {
         savedDir = ProgramDir();
         savedFolder = platform::CurrentFolder();
-        const fs::path bin = ZIMRA_BIN_DIR;
-        for (const auto& entry : fs::directory_iterator(bin)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "english.mes" || name == "russian.mes" || name == "ZIMRA.cfg" ||
-                name == "Tags.dat" || name == "Attributes.dat" ||
-                entry.path().extension() == ".chs" || name == "LIB" || name == "charsets" ||
-                name == "help")
-                fs::copy(entry.path(), fs::path(program.Native()) / name,
-                         fs::copy_options::recursive);
-        }
+        CopyProgramFiles(program.Native());
         SetProgramDir(program.ProgramPath());
         ASSERT_TRUE(LoadProgramFiles());
         LoadTagDatabase();

@@ -15,6 +15,7 @@
 #include "shell/project/NewDialogs.h"
 #include "shell/project/ProjectWindow.h"
 #include "shell/project/PropertyDialogs.h"
+#include "tests/shell/ui/ProgramFiles.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZimraProcess.h"
 
@@ -121,15 +122,7 @@ protected:
     void SetUp() override {
         savedDir = ProgramDir();
         savedFolder = platform::CurrentFolder();
-        const fs::path bin = ZIMRA_BIN_DIR;
-        for (const char* name : {"english.mes", "russian.mes", "ZIMRA.cfg", "Tags.dat",
-                                 "Attributes.dat", "verify.cfg", "LIB", "charsets", "help"})
-            if (fs::exists(bin / name))
-                fs::copy(bin / name, fs::path(program.Native()) / name,
-                         fs::copy_options::recursive);
-        for (const auto& entry : fs::directory_iterator(bin))
-            if (entry.path().extension() == ".chs")
-                fs::copy(entry.path(), fs::path(program.Native()) / entry.path().filename());
+        CopyProgramFiles(program.Native());
         SetProgramDir(program.ProgramPath());
         ASSERT_TRUE(LoadProgramFiles());
         LoadTagDatabase();

@@ -11,6 +11,7 @@
 #include "project/EngineProjectAccess.h"
 #include "shell/MainWindow.h"
 #include "shell/QtUiHost.h"
+#include "tests/shell/ui/ProgramFiles.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QApplication>
@@ -57,18 +58,9 @@ public:
 class ToolsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
         savedDir = ProgramDir();
         savedFolder = platform::CurrentFolder();
-        for (const auto& entry : fs::directory_iterator(fs::path(ZIMRA_BIN_DIR))) {
-            const std::string name = entry.path().filename().string();
-            if (name == "english.mes" || name == "russian.mes" || name == "ZIMRA.cfg" ||
-                name == "Tags.dat" || name == "Attributes.dat" ||
-                entry.path().extension() == ".chs" || name == "LIB" || name == "charsets" ||
-                name == "help")
-                fs::copy(entry.path(), fs::path(program.Native()) / name,
-                         fs::copy_options::recursive);
-        }
+        CopyProgramFiles(program.Native());
         SetProgramDir(program.ProgramPath());
         ASSERT_TRUE(LoadProgramFiles());
         LoadTagDatabase();
